@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cartivo::host {
+
+// A DOS path split into its parts, before any drive or directory is looked up.
+struct DosPathParts {
+    std::optional<char> drive;  // upper-case letter when the path names one
+    bool rooted = false;        // begins at the drive's root
+    std::vector<std::string> components;
+};
+
+// Accepts backslashes and forward slashes; rejects network paths and characters DOS forbids.
+DosPathParts SplitDosPath(std::string_view path);
+
+// Applies "." and ".." to components, never climbing above the root.
+std::vector<std::string> NormalizeComponents(const std::vector<std::string>& base,
+                                             const std::vector<std::string>& relative);
+
+// DOS wildcard match, letter case ignored; "*.*" also matches names without a dot.
+bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+bool HasWildcards(std::string_view text);
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+}  // namespace cartivo::host

@@ -1,0 +1,209 @@
+#include "drive_map.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "dos_path.h"
+#include "host_error.h"
+
+namespace fs = std::filesystem;
+
+namespace cartivo::host {
+
+namespace {
+
+char ToDriveLetter(char c) { return ToUpperAscii(std::string(1, c))[0]; }
+
+fs::path EntryFor(const fs::path& prefix, char letter) {
+    return prefix / "dosdevices" / (std::string(1, ToLowerAscii(std::string(1, letter))[0]) + ":");
+}
+
+bool EntryExists(const fs::path& entry) {
+    struct stat info {};
+    return lstat(entry.c_str(), &info) == 0;
+}
+
+// The first name in the folder, in byte order, that equals the component ignoring case.
+std::optional<std::string> FindSpelling(const fs::path& folder, const std::string& component) {
+    struct stat info {};
+    if (lstat((folder / component).c_str(), &info) == 0) return component;
+    std::error_code error;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (EqualsIgnoringCase(name, component)) matches.push_back(std::move(name));
+    }
+    if (matches.empty()) return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::string DosLocation::DosText() const {
+    std::string text = std::string(1, drive) + ":\\";
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) text += '\\';
+        text += components[i];
+    }
+    return text;
+}
+
+DriveMap::DriveMap(fs::path prefix) : prefix_(std::move(prefix)) {
+    CreateDefaultDevices();
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    std::optional<DosLocation> start;
+    if (!error) start = FromNative(working);
+    if (start) {
+        currentDrive_ = start->drive;
+        currentDirectories_[start->drive] = start->components;
+    }
+}
+
+fs::path DriveMap::DefaultPrefix() {
+    if (const char* prefix = std::getenv("CARTIVO_PREFIX"); prefix && *prefix) return prefix;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        return fs::path(data) / "cartivo";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "cartivo";
+}
+
+void DriveMap::CreateDefaultDevices() const {
+    const fs::path devices = prefix_ / "dosdevices";
+    std::error_code error;
+    if (fs::exists(devices, error)) return;
+    fs::create_directories(prefix_ / "drive_c", error);
+    if (!error) fs::create_directories(devices, error);
+    if (!error) fs::create_directory_symlink("../drive_c", devices / "c:", error);
+    if (!error) fs::create_directory_symlink("/", devices / "z:", error);
+    if (error) {
+        ThrowFromErrno(error.value(), "Cannot create the drive folder", devices.string());
+    }
+}
+
+std::vector<char> DriveMap::Letters() const {
+    std::vector<char> letters;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (EntryExists(EntryFor(prefix_, letter))) letters.push_back(letter);
+    }
+    return letters;
+}
+
+fs::path DriveMap::DriveRoot(char letter) const {
+    letter = ToDriveLetter(letter);
+    const fs::path entry = EntryFor(prefix_, letter);
+    const std::string name = std::string(1, letter) + ":";
+    if (!EntryExists(entry)) {
+        throw HostError(HostErrorNumber::DeviceUnavailable, "Drive " + name + " does not exist");
+    }
+    std::error_code error;
+    fs::path root = fs::canonical(entry, error);
+    if (error || !fs::is_directory(root, error)) {
+        throw HostError(HostErrorNumber::DeviceUnavailable,
+                        "Drive " + name + " is not ready (" + entry.string() + ")");
+    }
+    return root;
+}
+
+std::vector<std::string> DriveMap::CurrentComponents(char letter) const {
+    auto it = currentDirectories_.find(letter);
+    return it == currentDirectories_.end() ? std::vector<std::string>{} : it->second;
+}
+
+DosLocation DriveMap::Resolve(std::string_view dosPath) const {
+    const DosPathParts parts = SplitDosPath(dosPath);
+    DosLocation location;
+    location.drive = parts.drive.value_or(currentDrive_);
+    const std::vector<std::string> base =
+        parts.rooted ? std::vector<std::string>{} : CurrentComponents(location.drive);
+    const std::vector<std::string> wanted = NormalizeComponents(base, parts.components);
+    for (std::size_t i = 0; i + 1 < wanted.size(); ++i) {
+        if (HasWildcards(wanted[i])) {
+            throw HostError(HostErrorNumber::BadFileName,
+                            "Bad file name: " + std::string(dosPath));
+        }
+    }
+    fs::path native = DriveRoot(location.drive);
+    bool folderExists = true;
+    for (const std::string& component : wanted) {
+        std::string spelling = component;
+        if (folderExists && !HasWildcards(component)) {
+            if (auto found = FindSpelling(native, component)) {
+                spelling = *found;
+            } else {
+                folderExists = false;
+            }
+        }
+        native /= spelling;
+        location.components.push_back(spelling);
+    }
+    location.native = native;
+    return location;
+}
+
+std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(folder, error);
+    if (error) return std::nullopt;
+    std::optional<DosLocation> best;
+    std::size_t bestLength = 0;
+    for (char letter : Letters()) {
+        fs::path root;
+        try {
+            root = DriveRoot(letter);
+        } catch (const HostError&) {
+            continue;
+        }
+        auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        // A root of "/" iterates as one empty-named element after the slash on some paths.
+        const bool isPrefix = rootEnd == root.end() ||
+                              (std::next(rootEnd) == root.end() && rootEnd->empty());
+        if (!isPrefix) continue;
+        const std::size_t length = root.string().size();
+        if (best && length <= bestLength) continue;
+        DosLocation location;
+        location.drive = letter;
+        for (auto it = realIt; it != real.end(); ++it) {
+            if (!it->empty()) location.components.push_back(it->string());
+        }
+        location.native = real;
+        best = location;
+        bestLength = length;
+    }
+    return best;
+}
+
+void DriveMap::ChangeDrive(char letter) {
+    letter = ToDriveLetter(letter);
+    DriveRoot(letter);
+    currentDrive_ = letter;
+}
+
+void DriveMap::ChangeDirectory(std::string_view dosPath) {
+    const DosLocation location = Resolve(dosPath);
+    std::error_code error;
+    if (!fs::is_directory(location.native, error)) {
+        throw HostError(HostErrorNumber::PathNotFound,
+                        "Path not found: " + std::string(dosPath));
+    }
+    currentDirectories_[location.drive] = location.components;
+}
+
+DosLocation DriveMap::CurrentLocation() const { return CurrentLocationOf(currentDrive_); }
+
+DosLocation DriveMap::CurrentLocationOf(char letter) const {
+    letter = ToDriveLetter(letter);
+    DosLocation location;
+    location.drive = letter;
+    location.components = CurrentComponents(letter);
+    fs::path native = DriveRoot(letter);
+    for (const std::string& component : location.components) native /= component;
+    location.native = native;
+    return location;
+}
+
+}  // namespace cartivo::host

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cartivo::host {
+
+// "No style" in the Windows calling convention means a minimized window with the focus.
+enum class WindowStyle { Minimized = 0, Normal = 1 };
+
+enum class ErrorOutput { Inherit, Capture };
+
+struct TaskEnd {
+    int exitCode = 0;
+    std::string errorOutput;  // filled only for tasks started with ErrorOutput::Capture
+};
+
+// Message-box style numbers as the Windows callers pass them.
+namespace box {
+inline constexpr int Ok = 0;
+inline constexpr int OkCancel = 1;
+inline constexpr int StopIcon = 16;
+inline constexpr int InformationIcon = 64;
+inline constexpr int SecondButtonDefault = 256;
+inline constexpr int PressedOk = 1;
+inline constexpr int PressedCancel = 2;
+}  // namespace box
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    // A carriage return in the text breaks the line. Returns box::PressedOk or box::PressedCancel.
+    virtual int Show(const std::string& text, int style, const std::string& title) = 0;
+};
+
+// The operating system as the launcher sees it: DOS paths with drive letters, DOS-like file
+// search, per-drive current directories and program start. Every failure throws HostError.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // First ordinary file matching the pattern (wildcards in the last component), without its
+    // directory; empty when none matches.
+    virtual std::string FindFirstFile(const std::string& pattern) = 0;
+    virtual void DeleteFiles(const std::string& pattern) = 0;
+    virtual void MakeDirectory(const std::string& path) = 0;
+    virtual void RemoveDirectory(const std::string& path) = 0;
+
+    virtual void ChangeDrive(const std::string& drive) = 0;
+    virtual void ChangeDirectory(const std::string& path) = 0;
+    virtual std::string CurrentDirectory() = 0;
+
+    // Creates or empties the file, then writes each line with CR LF.
+    virtual void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) = 0;
+    // Like WriteTextFile, but on failure the previous file is left exactly as it was.
+    virtual void ReplaceTextFile(const std::string& path,
+                                 const std::vector<std::string>& lines) = 0;
+    virtual std::vector<std::string> ReadTextFile(const std::string& path) = 0;
+
+    // Starts without waiting; the working folder is the current directory. Returns a task id.
+    virtual int StartProgram(const std::string& commandLine, WindowStyle style,
+                             ErrorOutput errors = ErrorOutput::Inherit) = 0;
+    // The task's end, or nothing when it still runs after the limit.
+    virtual std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) = 0;
+    virtual void StopTask(int task) = 0;
+
+    virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
+    virtual void EndProgram() = 0;
+};
+
+}  // namespace cartivo::host

@@ -1,0 +1,310 @@
+#include "linux_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "dos_path.h"
+#include "host_error.h"
+#include "text_encoding.h"
+#include "unique_fd.h"
+
+namespace fs = std::filesystem;
+
+namespace cartivo::host {
+
+namespace {
+
+bool Exists(const fs::path& path, struct stat* info = nullptr) {
+    struct stat local {};
+    return stat(path.c_str(), info ? info : &local) == 0;
+}
+
+bool IsDirectory(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// DOS's read-only attribute is the owner's write bit; it is honoured even for root.
+bool IsWriteProtected(const fs::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    return (info.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+bool IsHiddenName(const std::string& name) { return name.starts_with('.'); }
+
+void RequireFolder(const fs::path& folder, const std::string& dosPath) {
+    if (!IsDirectory(folder)) {
+        throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + dosPath);
+    }
+}
+
+void ThrowReadOnly(const std::string& what, const std::string& dosPath) {
+    throw HostError(HostErrorNumber::PermissionDenied,
+                    what + " " + dosPath + ": it is read-only");
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& dosPath) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowFromErrno(errno, "Cannot write", dosPath);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void WriteInPlace(const fs::path& native, const std::string& text, const std::string& dosPath) {
+    UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.valid()) ThrowFromErrno(errno, "Cannot open", dosPath);
+    WriteAll(fd.get(), text, dosPath);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowFromErrno(errno, "Cannot write", dosPath);
+    if (::close(fd.Release()) != 0) ThrowFromErrno(errno, "Cannot write", dosPath);
+}
+
+}  // namespace
+
+LinuxHost::LinuxHost(fs::path prefix, std::vector<fs::path> programFolders)
+    : drives_(std::move(prefix)), starter_(drives_, tasks_, std::move(programFolders)) {}
+
+fs::path LinuxHost::NativePath(const std::string& dosPath) const {
+    return drives_.Resolve(dosPath).native;
+}
+
+std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool firstOnly) const {
+    const DosLocation location = drives_.Resolve(pattern);
+    if (location.components.empty()) return {};
+    const fs::path folder = location.native.parent_path();
+    const std::string namePattern = location.components.back();
+    if (!IsDirectory(folder)) return {};
+
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    if (error) ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
+    std::sort(names.begin(), names.end());
+
+    std::vector<fs::path> matches;
+    for (const std::string& name : names) {
+        if (IsHiddenName(name) || !MatchesDosPattern(name, namePattern)) continue;
+        struct stat info {};
+        if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        matches.push_back(folder / name);
+        if (firstOnly) break;
+    }
+    return matches;
+}
+
+std::string LinuxHost::FindFirstFile(const std::string& pattern) {
+    if (pattern.empty()) return {};
+    const std::vector<fs::path> matches = MatchingFiles(pattern, true);
+    return matches.empty() ? std::string() : matches.front().filename().string();
+}
+
+void LinuxHost::DeleteFiles(const std::string& pattern) {
+    const std::vector<fs::path> matches = MatchingFiles(pattern, false);
+    if (matches.empty()) {
+        throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
+    }
+    for (const fs::path& file : matches) {
+        if (IsWriteProtected(file)) {
+            throw HostError(HostErrorNumber::PathFileAccessError,
+                            "Cannot delete " + file.filename().string() + " (" + pattern +
+                                "): the file is read-only");
+        }
+        if (::unlink(file.c_str()) != 0) ThrowFromErrno(errno, "Cannot delete", file.string());
+    }
+}
+
+void LinuxHost::MakeDirectory(const std::string& path) {
+    const DosLocation location = drives_.Resolve(path);
+    if (Exists(location.native)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot make folder " + path + ": it already exists");
+    }
+    const fs::path parent = location.native.parent_path();
+    RequireFolder(parent, path);
+    if (IsWriteProtected(parent)) ThrowReadOnly("Cannot make folder in", path);
+    if (::mkdir(location.native.c_str(), 0755) != 0) {
+        ThrowFromErrno(errno, "Cannot make folder", path);
+    }
+}
+
+void LinuxHost::RemoveDirectory(const std::string& path) {
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native, path);
+    if (location.components.empty()) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove the root folder " + path);
+    }
+    std::error_code error;
+    if (!fs::is_empty(location.native, error)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove folder " + path + ": it is not empty");
+    }
+    if (IsWriteProtected(location.native.parent_path())) {
+        ThrowReadOnly("Cannot remove folder from", path);
+    }
+    if (::rmdir(location.native.c_str()) != 0) ThrowFromErrno(errno, "Cannot remove folder", path);
+}
+
+void LinuxHost::ChangeDrive(const std::string& drive) {
+    if (drive.empty()) return;
+    const char letter = drive.front();
+    if (!std::isalpha(static_cast<unsigned char>(letter))) {
+        throw HostError(HostErrorNumber::DeviceUnavailable, "No such drive: " + drive);
+    }
+    drives_.ChangeDrive(letter);
+}
+
+void LinuxHost::ChangeDirectory(const std::string& path) { drives_.ChangeDirectory(path); }
+
+std::string LinuxHost::CurrentDirectory() { return drives_.CurrentLocation().DosText(); }
+
+void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    const DosLocation location = drives_.Resolve(path);
+    const fs::path parent = location.native.parent_path();
+    RequireFolder(parent, path);
+    if (IsDirectory(location.native)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path + ": it is a folder");
+    }
+    if (Exists(location.native) ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
+        ThrowReadOnly("Cannot write", path);
+    }
+    WriteInPlace(location.native, JoinLines(lines), path);
+}
+
+void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native.parent_path(), path);
+    const bool exists = Exists(location.native);
+    if (IsDirectory(location.native)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path + ": it is a folder");
+    }
+    if (exists && IsWriteProtected(location.native)) ThrowReadOnly("Cannot write", path);
+
+    // A link keeps pointing where it did: the new file goes beside its target.
+    std::error_code error;
+    const fs::path target = exists ? fs::canonical(location.native, error) : location.native;
+    const fs::path folder = target.parent_path();
+    const std::string text = JoinLines(lines);
+
+    struct stat targetInfo {};
+    const bool regular = exists && stat(target.c_str(), &targetInfo) == 0 &&
+                         S_ISREG(targetInfo.st_mode);
+    if (exists && !regular) {
+        WriteInPlace(target, text, path);  // a device or pipe cannot be swapped for a file
+        return;
+    }
+    if (IsWriteProtected(folder)) {
+        if (!exists) ThrowReadOnly("Cannot write in the folder of", path);
+        WriteInPlace(target, text, path);
+        return;
+    }
+
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    UniqueFd fd(::mkstemp(temporary.data()));
+    if (!fd.valid()) ThrowFromErrno(errno, "Cannot write", path);
+    try {
+        struct stat info {};
+        const mode_t mode = exists && stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777)
+                                                                       : 0644;
+        ::fchmod(fd.get(), mode);
+        WriteAll(fd.get(), text, path);
+        if (::fsync(fd.get()) != 0) ThrowFromErrno(errno, "Cannot write", path);
+        if (::close(fd.Release()) != 0) ThrowFromErrno(errno, "Cannot write", path);
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            ThrowFromErrno(errno, "Cannot replace", path);
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
+    const DosLocation location = drives_.Resolve(path);
+    if (IsDirectory(location.native)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": it is a folder");
+    }
+    UniqueFd fd(::open(location.native.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) ThrowFromErrno(errno, "Cannot read", path);
+    std::string content;
+    char buffer[8192];
+    while (true) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            ThrowFromErrno(errno, "Cannot read", path);
+        }
+        if (count == 0) break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(DecodeLine(std::string_view(content).substr(start)));
+            break;
+        }
+        lines.push_back(DecodeLine(std::string_view(content).substr(start, end - start)));
+        start = end + 1;
+        if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+int LinuxHost::StartProgram(const std::string& commandLine, WindowStyle style,
+                            ErrorOutput errors) {
+    return starter_.Start(commandLine, style, errors);
+}
+
+std::optional<TaskEnd> LinuxHost::WaitForTask(int task, std::chrono::milliseconds limit) {
+    return tasks_.Wait(task, limit);
+}
+
+void LinuxHost::StopTask(int task) { tasks_.Stop(task); }
+
+int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {
+    if (presenter_) return presenter_->Show(text, style, title);
+    // Without a user interface the box goes to the error stream, and only OK is pressed.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    std::cerr << title << ": " << shown << '\n';
+    return (style & 7) == box::OkCancel ? box::PressedCancel : box::PressedOk;
+}
+
+void LinuxHost::EndProgram() {
+    if (endProgram_) {
+        endProgram_();
+        return;
+    }
+    std::exit(0);
+}
+
+}  // namespace cartivo::host

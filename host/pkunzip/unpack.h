@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cartivo::pkunzip {
+
+inline constexpr std::uint64_t kTotalSizeLimit = 256ull * 1024 * 1024;
+
+struct UnpackFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes every regular file of the ZIP archive straight into the folder under its DOS name.
+// All or nothing: on failure the folder is as it was. Returns the names written.
+std::vector<std::string> UnpackArchive(const std::filesystem::path& archive,
+                                       const std::filesystem::path& destination,
+                                       std::uint64_t sizeLimit = kTotalSizeLimit);
+
+}  // namespace cartivo::pkunzip

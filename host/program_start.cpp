@@ -1,0 +1,341 @@
+#include "program_start.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "command_line.h"
+#include "dos_path.h"
+#include "drive_map.h"
+#include "host_error.h"
+#include "task_table.h"
+#include "unique_fd.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace cartivo::host {
+
+namespace {
+
+// DOS passes the program at most this many bytes of command tail, and cuts the rest silently.
+constexpr std::size_t kDosTailLimit = 126;
+
+constexpr std::array<const char*, 3> kDosExtensions = {".COM", ".EXE", ".BAT"};
+
+bool IsRegularFile(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The name in the folder that equals the wanted one ignoring case; exact spelling first.
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+    if (IsRegularFile(folder / name)) return folder / name;
+    std::error_code error;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string candidate = it->path().filename().string();
+        if (EqualsIgnoringCase(candidate, name) && IsRegularFile(it->path())) {
+            matches.push_back(std::move(candidate));
+        }
+    }
+    if (matches.empty()) return std::nullopt;
+    return folder / *std::min_element(matches.begin(), matches.end());
+}
+
+std::vector<std::string> CandidateNames(const std::string& name) {
+    std::vector<std::string> names = {name};
+    if (name.find('.') == std::string::npos) {
+        for (const char* extension : kDosExtensions) names.push_back(name + extension);
+    }
+    return names;
+}
+
+ProgramKind Classify(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 512> head{};
+    file.read(head.data(), head.size());
+    const std::size_t size = static_cast<std::size_t>(file.gcount());
+    const std::string_view start(head.data(), size);
+    const std::string extension = ToUpperAscii(path.extension().string());
+
+    if (start.starts_with("\x7f" "ELF") || start.starts_with("#!")) {
+        if (access(path.c_str(), X_OK) != 0) {
+            throw HostError(HostErrorNumber::PermissionDenied,
+                            "Program " + path.string() + " is not marked as executable");
+        }
+        return ProgramKind::Native;
+    }
+    if (start.starts_with("MZ")) {
+        if (size >= 0x40) {
+            std::uint32_t peOffset = 0;
+            std::memcpy(&peOffset, head.data() + 0x3C, sizeof peOffset);
+            std::array<char, 4> signature{};
+            file.clear();
+            file.seekg(peOffset);
+            file.read(signature.data(), signature.size());
+            if (file.gcount() == 4 && std::string_view(signature.data(), 4) ==
+                                          std::string_view("PE\0\0", 4)) {
+                throw HostError(HostErrorNumber::BadFileName,
+                                "Program " + path.string() +
+                                    " is a Windows program, which cannot run here");
+            }
+        }
+        return ProgramKind::Dos;
+    }
+    if (extension == ".COM" || extension == ".BAT") return ProgramKind::Dos;
+    throw HostError(HostErrorNumber::BadFileName,
+                    "File " + path.string() + " is neither a native program nor a DOS program");
+}
+
+std::vector<fs::path> PathFolders() {
+    std::vector<fs::path> folders;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view entry = rest.substr(0, colon);
+        if (!entry.empty()) folders.emplace_back(entry);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
+UniqueFd ErrorCapture(ErrorOutput errors) {
+    if (errors != ErrorOutput::Capture) return UniqueFd();
+    UniqueFd fd(memfd_create("cartivo-task-errors", MFD_CLOEXEC));
+    if (!fd.valid()) ThrowFromErrno(errno, "Cannot capture the output of", "a program");
+    return fd;
+}
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
+            const fs::path& workingFolder, const UniqueFd& errorOutput) {
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errorOutput.valid()) {
+        posix_spawn_file_actions_adddup2(actions.get(), errorOutput.get(), STDERR_FILENO);
+    }
+    posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int result = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (result != 0) ThrowFromErrno(result, "Cannot start program", program.string());
+    return pid;
+}
+
+std::string QuoteForDosBox(const fs::path& path) {
+    const std::string text = path.string();
+    if (text.find('"') != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName,
+                        "Folder " + text + " cannot be mounted in DOSBox (it holds a quote)");
+    }
+    return "\"" + text + "\"";
+}
+
+std::string DoublePercents(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        result += c;
+        if (c == '%') result += '%';
+    }
+    return result;
+}
+
+}  // namespace
+
+fs::path OwnProgramFolder() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self.parent_path();
+}
+
+ProgramStarter::ProgramStarter(DriveMap& drives, TaskTable& tasks,
+                               std::vector<fs::path> programFolders)
+    : drives_(drives), tasks_(tasks), programFolders_(std::move(programFolders)) {}
+
+FoundProgram ProgramStarter::Find(const std::string& programWord) const {
+    FoundProgram found;
+    const bool hasPath = programWord.find_first_of("\\/:") != std::string::npos;
+    std::optional<fs::path> match;
+    if (hasPath) {
+        const DosLocation location = drives_.Resolve(programWord);
+        const fs::path folder = location.native.parent_path();
+        for (const std::string& name : CandidateNames(location.native.filename().string())) {
+            if ((match = FindInFolder(folder, name))) break;
+        }
+    } else {
+        const fs::path current = drives_.CurrentLocation().native;
+        std::vector<std::pair<fs::path, bool>> folders;
+        for (const fs::path& folder : programFolders_) folders.emplace_back(folder, false);
+        folders.emplace_back(current, true);
+        for (const fs::path& folder : PathFolders()) folders.emplace_back(folder, false);
+        for (const auto& [folder, isCurrent] : folders) {
+            for (const std::string& name : CandidateNames(programWord)) {
+                if ((match = FindInFolder(folder, name))) break;
+            }
+            if (match) {
+                found.inCurrentDirectory = isCurrent;
+                break;
+            }
+        }
+    }
+    if (!match) {
+        throw HostError(HostErrorNumber::FileNotFound, "Program " + programWord + " not found");
+    }
+    found.native = *match;
+    found.kind = Classify(found.native);
+    return found;
+}
+
+int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/, ErrorOutput errors) {
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty()) throw HostError(HostErrorNumber::BadFileName, "Empty command line");
+    const FoundProgram program = Find(words.front());
+    if (program.kind == ProgramKind::Native) return StartNative(program, words, errors);
+
+    // DOS takes the command tail as it stands, leading blank included.
+    std::string_view tail = commandLine;
+    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+    bool quoted = false;
+    std::size_t end = 0;
+    for (; end < tail.size(); ++end) {
+        if (tail[end] == '"') quoted = !quoted;
+        if (!quoted && (tail[end] == ' ' || tail[end] == '\t')) break;
+    }
+    return StartDos(program, words.front(), tail.substr(end), errors);
+}
+
+int ProgramStarter::StartNative(const FoundProgram& program, const std::vector<std::string>& words,
+                                ErrorOutput errors) {
+    UniqueFd errorOutput = ErrorCapture(errors);
+    const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput);
+    return tasks_.Add(pid, std::move(errorOutput), nullptr);
+}
+
+std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
+                                                const std::string& programWord,
+                                                std::string_view tail) const {
+    const DosLocation current = drives_.CurrentLocation();
+    if (current.drive == 'Z') {
+        throw HostError(HostErrorNumber::DeviceUnavailable,
+                        "Drive Z: belongs to DOSBox; DOS programs cannot run from it");
+    }
+    std::string command = programWord;
+    if (!program.inCurrentDirectory) {
+        const std::optional<DosLocation> where = drives_.FromNative(program.native);
+        if (!where || where->drive == 'Z') {
+            throw HostError(HostErrorNumber::DeviceUnavailable,
+                            "DOS program " + program.native.string() +
+                                " is on no drive that DOSBox can see");
+        }
+        command = where->DosText();
+    }
+
+    std::string text = "[autoexec]\n";
+    for (char letter : drives_.Letters()) {
+        if (letter == 'Z') continue;
+        fs::path root;
+        try {
+            root = drives_.DriveRoot(letter);
+        } catch (const HostError&) {
+            continue;  // a drive that is not ready is simply not there for DOS
+        }
+        text += "mount " + std::string(1, letter) + " " + QuoteForDosBox(root) + "\n";
+    }
+    std::string directory = current.DosText().substr(2);
+    text += std::string(1, current.drive) + ":\n";
+    text += "cd " + DoublePercents(directory) + "\n";
+    text += DoublePercents(command) + DoublePercents(tail) + "\n";
+    text += "exit\n";
+    return text;
+}
+
+int ProgramStarter::StartDos(const FoundProgram& program, const std::string& programWord,
+                             std::string_view tail, ErrorOutput errors) {
+    const std::string whole = programWord + std::string(tail);
+    if (whole.find_first_of("<>|") != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName,
+                        "The command line of DOS program " + programWord +
+                            " holds <, > or |, which DOS would take as a redirection: " + whole);
+    }
+    if (tail.size() > kDosTailLimit) {
+        throw HostError(HostErrorNumber::BadFileName,
+                        "The command line of DOS program " + programWord + " is " +
+                            std::to_string(tail.size()) + " bytes long after the name; DOS "
+                            "takes at most 126");
+    }
+    std::optional<fs::path> dosbox;
+    for (const fs::path& folder : PathFolders()) {
+        if (IsRegularFile(folder / "dosbox") && access((folder / "dosbox").c_str(), X_OK) == 0) {
+            dosbox = folder / "dosbox";
+            break;
+        }
+    }
+    if (!dosbox) {
+        throw HostError(HostErrorNumber::FileNotFound,
+                        "DOSBox is not installed (no dosbox on PATH); it is needed to run " +
+                            programWord);
+    }
+
+    const std::string configuration = DosBoxConfiguration(program, programWord, tail);
+    const fs::path configurationFile =
+        drives_.prefix() / ("dosbox-run-" + std::to_string(getpid()) + "-" +
+                            std::to_string(++configurationCount_) + ".conf");
+    {
+        std::ofstream out(configurationFile, std::ios::binary | std::ios::trunc);
+        out << configuration;
+        if (!out.flush()) {
+            ThrowFromErrno(errno, "Cannot write the DOSBox configuration",
+                           configurationFile.string());
+        }
+    }
+    std::vector<std::string> arguments = {"dosbox"};
+    const fs::path userConfiguration = drives_.prefix() / "dosbox.conf";
+    if (IsRegularFile(userConfiguration)) {
+        arguments.insert(arguments.end(), {"-conf", userConfiguration.string()});
+    }
+    arguments.insert(arguments.end(), {"-conf", configurationFile.string()});
+
+    UniqueFd errorOutput = ErrorCapture(errors);
+    pid_t pid = -1;
+    try {
+        pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorOutput);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(configurationFile, ignored);
+        throw;
+    }
+    return tasks_.Add(pid, std::move(errorOutput), [configurationFile] {
+        std::error_code ignored;
+        fs::remove(configurationFile, ignored);
+    });
+}
+
+}  // namespace cartivo::host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "launch_settings.h"
+
+namespace cartivo::launch {
+
+inline constexpr const char* kGenemProgram = "genem.exe";
+inline constexpr const char* kGenNewProgram = "gennew.exe";
+
+// The emulator's command line: program, flags in their fixed order, one blank, the image path
+// unquoted. Check states count as on when exactly 1.
+std::string BuildCommandLine(const std::string& program, const std::string& imagePath,
+                             const LaunchSettings& settings);
+
+// The language flag chosen by the first character of the language entry.
+std::string LanguageFlag(const std::string& language);
+
+}  // namespace cartivo::launch

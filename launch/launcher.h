@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "host.h"
+#include "launcher_controls.h"
+
+namespace cartivo::launch {
+
+inline constexpr const char* kUnpackDirectory = "C:\\CV.TMP";
+inline constexpr const char* kMarkerFile = "C:\\CV.TMP\\GEN_CV.TMP";
+
+struct EmulatorLocation {
+    bool found = false;
+    std::string directory;  // with its trailing backslash
+    std::string program;    // "genem.exe" or "gennew.exe"
+    std::string rebuiltPath;
+};
+
+enum class QuitOutcome { Ended, BackToWindow };
+
+// The launch logic of the main window: start-up, Run and Quit, on the host and the window's
+// controls. `path` is the folder of start-up, into which Quit saves the settings.
+class Launcher {
+public:
+    Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
+
+    bool FileExist(const std::string& fichier) const;
+
+    // Returns false when the user declined to create a missing settings file; the program
+    // has then been ended.
+    bool LoadSettings();
+    void WriteDefaultSettings();
+    void SaveSettings();
+
+    EmulatorLocation LocateEmulator(const std::string& emulatorPath) const;
+    void Run();
+
+    // Gives the image path to launch, or nothing when unpacking failed and the user was told.
+    std::optional<std::string> UnpackCartridge(const std::string& imagePath, int zipSupport);
+    void ClearUnpackDir();
+    std::string FindUnpackedImage();
+
+    QuitOutcome Quit();
+
+    const std::string& path() const { return path_; }
+    void SetUnpackTimeLimit(std::chrono::milliseconds limit) { unpackTimeLimit_ = limit; }
+
+private:
+    void StartEmulator(const EmulatorLocation& emulator, const std::string& commandLine);
+
+    host::Host& host_;
+    LauncherControls& controls_;
+    std::string path_;
+    std::chrono::milliseconds unpackTimeLimit_ = std::chrono::seconds(60);
+};
+
+}  // namespace cartivo::launch

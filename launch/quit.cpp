@@ -1,0 +1,35 @@
+#include "host_error.h"
+#include "launcher.h"
+#include "settings_file.h"
+
+namespace cartivo::launch {
+
+using host::HostError;
+
+void Launcher::SaveSettings() {
+    // At a root `path` already ends with a backslash; the doubled one names the same file.
+    host_.ReplaceTextFile(path_ + "\\" + kSettingsFileName, FormatSettings(ReadControls(controls_)));
+}
+
+QuitOutcome Launcher::Quit() {
+    try {
+        ClearUnpackDir();
+    } catch (const HostError& error) {
+        host_.MessageBox(std::string("Cannot clear the unpack folder ") + kUnpackDirectory +
+                             "\r" + error.what(),
+                         host::box::StopIcon, "Quit");
+    }
+    try {
+        SaveSettings();
+    } catch (const HostError& error) {
+        const int answer = host_.MessageBox(
+            "Cannot save the settings to " + path_ + "\\" + kSettingsFileName + "\r" +
+                error.what() + "\rOK quits without saving; Cancel goes back to Cartivo.",
+            host::box::OkCancel + host::box::StopIcon, "Quit");
+        if (answer != host::box::PressedOk) return QuitOutcome::BackToWindow;
+    }
+    host_.EndProgram();
+    return QuitOutcome::Ended;
+}
+
+}  // namespace cartivo::launch

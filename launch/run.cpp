@@ -1,0 +1,89 @@
+#include "command_line.h"
+#include "dos_path.h"
+#include "host_error.h"
+#include "launcher.h"
+
+namespace cartivo::launch {
+
+using host::EqualsIgnoringCase;
+using host::HostError;
+
+namespace {
+
+bool StartsWithDrive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+std::string UpToLastSeparator(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+EmulatorLocation Launcher::LocateEmulator(const std::string& emulatorPath) const {
+    EmulatorLocation location;
+    const std::string directory = UpToLastSeparator(emulatorPath);
+    const std::string fileName = emulatorPath.substr(directory.size());
+    location.directory = directory;
+    // DOS names ignore letter case, so GENEM.EXE is Genem too; the program name stays lower.
+    if (EqualsIgnoringCase(fileName, kGenemProgram)) {
+        location.program = kGenemProgram;
+    } else if (EqualsIgnoringCase(fileName, kGenNewProgram)) {
+        location.program = kGenNewProgram;
+    } else {
+        return location;
+    }
+    if (!StartsWithDrive(emulatorPath)) return location;
+    location.rebuiltPath = directory + location.program;
+    location.found = FileExist(location.rebuiltPath);
+    return location;
+}
+
+void Launcher::Run() {
+    const std::string emulatorPath = controls_.EmulatorPath();
+    if (emulatorPath.empty()) {
+        controls_.ShowEmulatorSelector();
+        return;
+    }
+    const std::string imagePath = controls_.ImagePath();
+    const EmulatorLocation emulator = LocateEmulator(emulatorPath);
+    if (!emulator.found) {
+        host_.MessageBox("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" +
+                             emulator.directory,
+                         host::box::StopIcon, "Where ?...");
+        return;
+    }
+    controls_.SetEmulatorPath(emulator.rebuiltPath);
+
+    const std::optional<std::string> image =
+        UnpackCartridge(imagePath, controls_.Check(CheckBox::ZipSupport));
+    if (!image) return;
+
+    StartEmulator(emulator, BuildCommandLine(emulator.program, *image, ReadControls(controls_)));
+}
+
+void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string& commandLine) {
+    const std::string before = host_.CurrentDirectory();
+    std::optional<std::string> emulatorDriveBefore;
+    try {
+        host_.ChangeDrive(emulator.directory.substr(0, 2));
+        emulatorDriveBefore = host_.CurrentDirectory();
+        host_.ChangeDirectory(emulator.directory);
+        host_.StartProgram(commandLine, host::WindowStyle::Normal);
+    } catch (const HostError& error) {
+        // Leave the drives as Run found them, so the next Run and the selectors start there.
+        try {
+            if (emulatorDriveBefore) host_.ChangeDirectory(*emulatorDriveBefore);
+            host_.ChangeDirectory(before);
+            host_.ChangeDrive(before.substr(0, 2));
+        } catch (const HostError&) {
+        }
+        host_.MessageBox("Cannot start " + emulator.program + " in " + emulator.directory +
+                             "\r" + error.what(),
+                         host::box::StopIcon, "Run");
+    }
+}
+
+}  // namespace cartivo::launch

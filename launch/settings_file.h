@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "launch_settings.h"
+
+namespace cartivo::launch {
+
+inline constexpr const char* kSettingsFileName = "Cartivo.ini";
+inline constexpr const char* kSettingsHeader =
+    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE";
+
+// The eleven lines of a new settings file.
+std::vector<std::string> DefaultSettingsLines();
+
+// The eleven lines that quitting writes.
+std::vector<std::string> FormatSettings(const LaunchSettings& settings);
+
+// Line 1 is skipped whatever it holds; lines past the eleventh are ignored. A missing line
+// keeps its default, and a frame setting is brought within the scroll bar's range.
+LaunchSettings ParseSettings(const std::vector<std::string>& lines);
+
+// "0" clears a check box; every other line ticks it.
+int CheckStateFromLine(const std::string& line);
+std::string CheckStateLine(int value);
+
+}  // namespace cartivo::launch

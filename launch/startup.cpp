@@ -1,0 +1,72 @@
+#include "host_error.h"
+#include "launcher.h"
+#include "settings_file.h"
+
+namespace cartivo::launch {
+
+using host::HostError;
+
+bool Launcher::FileExist(const std::string& fichier) const {
+    try {
+        return !host_.FindFirstFile(fichier).empty();
+    } catch (const HostError&) {
+        return false;  // a missing drive or a malformed name holds no file
+    }
+}
+
+void Launcher::WriteDefaultSettings() {
+    host_.WriteTextFile(kSettingsFileName, DefaultSettingsLines());
+}
+
+bool Launcher::LoadSettings() {
+    if (!FileExist(kSettingsFileName)) {
+        const int answer = host_.MessageBox(
+            "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
+            "Create new Cartivo.ini with default configuration ?",
+            host::box::OkCancel, "Ouch!");
+        if (answer != host::box::PressedOk) {
+            host_.EndProgram();
+            return false;
+        }
+        try {
+            WriteDefaultSettings();
+        } catch (const HostError& error) {
+            host_.MessageBox(std::string("Cannot create Cartivo.ini\r") + error.what() +
+                                 "\rThe default settings are used for this run.",
+                             host::box::StopIcon, "Cartivo.ini");
+        }
+    }
+    path_ = host_.CurrentDirectory();
+
+    std::vector<std::string> lines;
+    try {
+        if (FileExist(kSettingsFileName)) lines = host_.ReadTextFile(kSettingsFileName);
+    } catch (const HostError& error) {
+        host_.MessageBox(std::string("Cannot read Cartivo.ini\r") + error.what() +
+                             "\rThe default settings are used.",
+                         host::box::StopIcon, "Cartivo.ini");
+        lines.clear();
+    }
+    const LaunchSettings settings = ParseSettings(lines);
+
+    // The frame caption follows only real changes of the value: going through 10 first makes
+    // it show the stored setting whatever that is.
+    controls_.SetFrames(10);
+    controls_.SetEmulatorPath(settings.emulatorPath);
+    if (!FileExist(settings.emulatorPath)) {
+        host_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +
+                             "\rEnter the good path in Genesis Cartivo !",
+                         host::box::StopIcon, "Check your config !");
+    }
+    controls_.SetLanguage(settings.language);
+    controls_.SetFrames(settings.frames);
+    controls_.SetCheck(CheckBox::NoSound, settings.noSound);
+    controls_.SetCheck(CheckBox::Z80On, settings.z80On);
+    controls_.SetWindowPosition(settings.windowTop, settings.windowLeft);
+    controls_.SetCheck(CheckBox::ZipSupport, settings.zipSupport);
+    controls_.SetCheck(CheckBox::FakeZ80, settings.fakeZ80);
+    controls_.SetCheck(CheckBox::Joypad, settings.joypad);
+    return true;
+}
+
+}  // namespace cartivo::launch

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what Cartivo needs to build, run and test on Debian, then configures and builds it.
+# Sourced by run.sh and test.sh; prints where the build is.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${CARTIVO_BUILD_DIR:-$root/build}"
+
+packages=(build-essential cmake qt6-base-dev libarchive-dev libgtest-dev googletest
+          fonts-liberation2 dosbox nasm xvfb xdotool zip unzip imagemagick x11-utils)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host_error.h"
+#include "linux_host.h"
+#include "temp_prefix.h"
+
+namespace fs = std::filesystem;
+
+namespace cartivo::host {
+namespace {
+
+using testing::ReadFile;
+using testing::TempPrefix;
+using testing::WriteFile;
+
+int ErrorNumberOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HostError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+class FileOperationsTest : public ::testing::Test {
+protected:
+    TempPrefix prefix;
+    LinuxHost host{prefix.path()};
+    fs::path c = prefix.driveC();
+};
+
+TEST_F(FileOperationsTest, FindFirstFileMatchesOrdinaryFilesOnly) {
+    WriteFile(c / "roms" / "Game.Bin", "x");
+    WriteFile(c / "roms" / "game.bin", "x");
+    WriteFile(c / "roms" / ".hidden.bin", "x");
+    WriteFile(c / "roms" / "README", "x");
+    fs::create_directories(c / "roms" / "folder.bin");
+
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.BIN"), "Game.Bin");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\game.bin"), "Game.Bin") << "first in byte order";
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.*"), "Game.Bin");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\READ*.*"), "README");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\.hidden.bin"), "");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\folder.bin"), "");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.SMD"), "");
+    EXPECT_EQ(host.FindFirstFile("C:\\NOWHERE\\*.*"), "");
+    EXPECT_EQ(host.FindFirstFile(""), "");
+
+    host.ChangeDirectory("C:\\ROMS");
+    EXPECT_EQ(host.FindFirstFile("*.bin"), "Game.Bin") << "relative to the current directory";
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(host.FindFirstFile("*.*"), "Game.Bin");
+}
+
+TEST_F(FileOperationsTest, DeleteFilesDeletesExactlyTheMatches) {
+    WriteFile(c / "tmp" / "a.bin", "x");
+    WriteFile(c / "tmp" / "B.BIN", "x");
+    WriteFile(c / "tmp" / "keep.md", "x");
+    WriteFile(c / "tmp" / ".hidden", "x");
+    host.DeleteFiles("C:\\TMP\\*.bin");
+    EXPECT_FALSE(fs::exists(c / "tmp" / "a.bin"));
+    EXPECT_FALSE(fs::exists(c / "tmp" / "B.BIN"));
+    EXPECT_TRUE(fs::exists(c / "tmp" / "keep.md"));
+    EXPECT_TRUE(fs::exists(c / "tmp" / ".hidden"));
+    EXPECT_EQ(ErrorNumberOf([&] { host.DeleteFiles("C:\\TMP\\*.bin"); }), 53);
+
+    fs::permissions(c / "tmp" / "keep.md", fs::perms::owner_read);
+    EXPECT_EQ(ErrorNumberOf([&] { host.DeleteFiles("C:\\TMP\\*.*"); }), 75);
+    EXPECT_TRUE(fs::exists(c / "tmp" / "keep.md"));
+}
+
+TEST_F(FileOperationsTest, MakeAndRemoveDirectoryRefuseWhatDosRefuses) {
+    host.MakeDirectory("C:\\CV.TMP");
+    EXPECT_TRUE(fs::is_directory(c / "CV.TMP"));
+    EXPECT_EQ(ErrorNumberOf([&] { host.MakeDirectory("c:\\cv.tmp"); }), 75);
+    EXPECT_EQ(ErrorNumberOf([&] { host.MakeDirectory("C:\\NO\\SUCH"); }), 76);
+
+    WriteFile(c / "CV.TMP" / "GEN_CV.TMP", "x");
+    EXPECT_EQ(ErrorNumberOf([&] { host.RemoveDirectory("C:\\CV.TMP"); }), 75);
+    fs::remove(c / "CV.TMP" / "GEN_CV.TMP");
+    host.RemoveDirectory("C:\\CV.TMP");
+    EXPECT_FALSE(fs::exists(c / "CV.TMP"));
+    EXPECT_EQ(ErrorNumberOf([&] { host.RemoveDirectory("C:\\CV.TMP"); }), 76);
+}
+
+TEST_F(FileOperationsTest, TextFilesUseCrLfAndReadBackTheSame) {
+    const std::vector<std::string> lines = {"[header]", "C:\\SEGA\\GENEM.EXE", "", " 1890",
+                                            "Sélection"};
+    host.WriteTextFile("C:\\test.ini", lines);
+    EXPECT_EQ(ReadFile(c / "test.ini"),
+              "[header]\r\nC:\\SEGA\\GENEM.EXE\r\n\r\n 1890\r\nS\xC3\xA9lection\r\n");
+    EXPECT_EQ(host.ReadTextFile("C:\\TEST.INI"), lines);
+
+    host.WriteTextFile("C:\\test.ini", {"short"});
+    EXPECT_EQ(ReadFile(c / "test.ini"), "short\r\n") << "writing empties the file first";
+}
+
+TEST_F(FileOperationsTest, ReadsLfCrAndWindows1252Lines) {
+    WriteFile(c / "old.ini", "one\ntwo\rthree\r\nS\xE9lection \x80\r\nlast");
+    EXPECT_EQ(host.ReadTextFile("C:\\old.ini"),
+              (std::vector<std::string>{"one", "two", "three", "S\xC3\xA9lection \xE2\x82\xAC",
+                                        "last"}));
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\missing.ini"); }), 53);
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\"); }), 75);
+}
+
+TEST_F(FileOperationsTest, WritingAReadOnlyFileOrFolderFails) {
+    WriteFile(c / "locked.ini", "old\r\n");
+    fs::permissions(c / "locked.ini", fs::perms::owner_read);
+    EXPECT_EQ(ErrorNumberOf([&] { host.WriteTextFile("C:\\locked.ini", {"new"}); }), 70);
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\locked.ini", {"new"}); }), 70);
+    EXPECT_EQ(ReadFile(c / "locked.ini"), "old\r\n");
+    EXPECT_EQ(ErrorNumberOf([&] { host.WriteTextFile("C:\\NODIR\\x.ini", {"new"}); }), 76);
+}
+
+TEST_F(FileOperationsTest, ReplaceTextFileSwapsInACompleteFile) {
+    WriteFile(c / "Cartivo.ini", "old\r\n");
+    host.ReplaceTextFile("C:\\\\CARTIVO.INI", {"a", "b"});
+    EXPECT_EQ(ReadFile(c / "Cartivo.ini"), "a\r\nb\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(c)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+
+    // A folder that cannot take a new file still lets a writable file be rewritten.
+    fs::create_directories(c / "ro");
+    WriteFile(c / "ro" / "Cartivo.ini", "old\r\n");
+    fs::permissions(c / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    host.ReplaceTextFile("C:\\RO\\Cartivo.ini", {"new"});
+    EXPECT_EQ(ReadFile(c / "ro" / "Cartivo.ini"), "new\r\n");
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\RO\\other.ini", {"x"}); }), 70);
+}
+
+TEST_F(FileOperationsTest, AFullDiskIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_directories(c / "full");
+    fs::create_symlink("/dev/full", c / "full" / "Cartivo.ini");
+    fs::permissions(c / "full", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\FULL\\Cartivo.ini", {"x"}); }), 61);
+}
+
+}  // namespace
+}  // namespace cartivo::host

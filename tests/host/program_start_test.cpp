@@ -1,0 +1,145 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "host_error.h"
+#include "linux_host.h"
+#include "temp_prefix.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace cartivo::host {
+namespace {
+
+using testing::ReadFile;
+using testing::TempPrefix;
+using testing::WriteFile;
+using testing::WriteScript;
+
+// Children of this process that have ended but were not reaped.
+int CountZombieChildren() {
+    int zombies = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "stat");
+        std::string pid, name, state, parent;
+        if (!(status >> pid >> name >> state >> parent)) continue;
+        if (parent == self && state == "Z") ++zombies;
+    }
+    return zombies;
+}
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    ProgramStartTest() {
+        fs::create_directories(emulatorFolder);
+        // Writes each argument on its own line and the working folder last.
+        WriteScript(emulatorFolder / "genem.exe",
+                    "out=\"$(dirname \"$0\")/args.txt\"\n: > \"$out\"\n"
+                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+                    "pwd >> \"$out\"\n");
+    }
+
+    std::vector<std::string> RecordedLines() {
+        std::vector<std::string> lines;
+        std::ifstream in(emulatorFolder / "args.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TempPrefix prefix;
+    fs::path emulatorFolder = prefix.driveC() / "SEGA" / "GENEM";
+    LinuxHost host{prefix.path(), {}};
+};
+
+TEST_F(ProgramStartTest, ABareNameStartsFromTheCurrentDirectoryWithItsArguments) {
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    const int task = host.StartProgram("GENEM.EXE -frame 2 -nojoy C:\\ROMS\\GAME.BIN",
+                                       WindowStyle::Normal);
+    const auto end = host.WaitForTask(task, 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"-frame", "2", "-nojoy",
+                                                         "C:\\ROMS\\GAME.BIN",
+                                                         emulatorFolder.string()}));
+}
+
+TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
+    const fs::path tools = prefix.path() / "bin";
+    fs::create_directories(tools);
+    WriteScript(tools / "pkunzip", "echo from-tools > \"$PWD/which.txt\"\n");
+    WriteScript(prefix.driveC() / "PKUNZIP.EXE", "echo from-current > \"$PWD/which.txt\"\n");
+    LinuxHost withTools(prefix.path(), {tools});
+    auto end = withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized), 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "from-tools\n");
+
+    WriteScript(prefix.driveC() / "runme.com", "echo com > \"$PWD/which.txt\"\n");
+    end = host.WaitForTask(host.StartProgram("RUNME", WindowStyle::Normal), 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "com\n") << "RUNME found as runme.com";
+}
+
+TEST_F(ProgramStartTest, ErrorOutputCanBeCapturedAndExitCodesAreKept) {
+    WriteScript(prefix.driveC() / "fail.exe", "echo 'pkunzip: bad archive' >&2\nexit 3\n");
+    const int task = host.StartProgram("fail.exe", WindowStyle::Minimized, ErrorOutput::Capture);
+    const auto end = host.WaitForTask(task, 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 3);
+    EXPECT_EQ(end->errorOutput, "pkunzip: bad archive\n");
+}
+
+TEST_F(ProgramStartTest, ProgramsThatCannotRunGiveClearErrors) {
+    WriteFile(prefix.driveC() / "notes.exe", "just text");
+    WriteFile(prefix.driveC() / "win.exe", std::string("MZ") + std::string(0x3A, '\0') +
+                                               std::string("\x40\0\0\0PE\0\0", 8));
+    WriteFile(prefix.driveC() / "noexec.exe", "#!/bin/sh\ntrue\n");
+    struct Case {
+        const char* line;
+        const char* mentions;
+    };
+    const Case cases[] = {{"missing.exe -x", "missing.exe"},
+                          {"notes.exe", "notes.exe"},
+                          {"win.exe", "Windows program"},
+                          {"noexec.exe", "executable"},
+                          {"", "Empty"}};
+    for (const Case& c : cases) {
+        try {
+            host.StartProgram(c.line, WindowStyle::Normal);
+            ADD_FAILURE() << c.line << " should not start";
+        } catch (const HostError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST_F(ProgramStartTest, EveryEndedChildIsReaped) {
+    WriteScript(prefix.driveC() / "quick.exe", "exit 0\n");
+    for (int i = 0; i < 200; ++i) host.StartProgram("quick.exe", WindowStyle::Minimized);
+    for (int attempt = 0; attempt < 100 && host.tasks().RunningCount() > 0; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(host.tasks().RunningCount(), 0u);
+    EXPECT_EQ(CountZombieChildren(), 0);
+}
+
+TEST_F(ProgramStartTest, WaitingGivesUpAtTheLimitAndAStoppedTaskEnds) {
+    WriteScript(prefix.driveC() / "slow.exe", "exec sleep 30\n");
+    const int task = host.StartProgram("slow.exe", WindowStyle::Minimized);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(host.WaitForTask(task, 200ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
+    host.StopTask(task);
+    const auto end = host.WaitForTask(task, 0ms);
+    ASSERT_TRUE(end);
+    EXPECT_NE(end->exitCode, 0);
+}
+
+}  // namespace
+}  // namespace cartivo::host

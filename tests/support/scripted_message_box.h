@@ -1,0 +1,32 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace cartivo::testing {
+
+struct ShownBox {
+    std::string text;
+    int style = 0;
+    std::string title;
+};
+
+// Records every box and answers as the test told it; OK when it was told nothing.
+class ScriptedMessageBox final : public host::MessageBoxPresenter {
+public:
+    int Show(const std::string& text, int style, const std::string& title) override {
+        shown.push_back({text, style, title});
+        if (answers.empty()) return host::box::PressedOk;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<ShownBox> shown;
+    std::deque<int> answers;
+};
+
+}  // namespace cartivo::testing
