@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "command_line.h"
+
+namespace cartivo::launch {
+namespace {
+
+struct Options {
+    int noSound = 0;
+    const char* language = "1 - USA text in game";
+    int frames = 2;
+    int z80On = 0;
+    int fakeZ80 = 0;
+    int joypad = 0;
+};
+
+LaunchSettings SettingsWith(const Options& options) {
+    LaunchSettings settings;
+    settings.noSound = options.noSound;
+    settings.language = options.language;
+    settings.frames = options.frames;
+    settings.z80On = options.z80On;
+    settings.fakeZ80 = options.fakeZ80;
+    settings.joypad = options.joypad;
+    return settings;
+}
+
+TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
+    const std::string image = "C:\\ROMS\\GAME.BIN";
+    struct Case {
+        const char* program;
+        Options options;
+        std::string image;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"genem.exe", {.noSound = 1, .language = "2 - Japanese text in game", .frames = 10, .z80On = 1},
+         image, "genem.exe -nosound -japan -frame 10 -z80 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.noSound = 1}, image, "genem.exe -nosound -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.language = "3 - European text in game"}, image,
+         "genem.exe -europe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.noSound = 1, .language = "3"}, image,
+         "genem.exe -nosound -europe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.language = ""}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.language = "x-files"}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.language = "9 - Martian"}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.frames = 1}, image, "genem.exe -frame 1 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.frames = 256}, image, "genem.exe -frame 256 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.z80On = 1, .fakeZ80 = 1}, image,
+         "genem.exe -frame 2 -z80 -fakedz80 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.fakeZ80 = 1}, image, "genem.exe -frame 2 -fakedz80 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.joypad = 1}, image, "genem.exe -frame 2 C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.z80On = 2, .joypad = 2}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"gennew.exe", {.noSound = 1, .language = "2", .frames = 5, .z80On = 1, .fakeZ80 = 1, .joypad = 1},
+         image, "gennew.exe -nosound -japan -frame 5 -z80 -fakedz80 C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {}, "", "genem.exe -frame 2 -nojoy "},
+        {"genem.exe", {.joypad = 1}, "", "genem.exe -frame 2 "},
+        {"genem.exe", {}, "C:\\MY ROMS\\A GAME.BIN", "genem.exe -frame 2 -nojoy C:\\MY ROMS\\A GAME.BIN"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildCommandLine(c.program, c.image, SettingsWith(c.options)), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace cartivo::launch

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "launcher.h"
+#include "linux_host.h"
+#include "recording_controls.h"
+#include "scripted_message_box.h"
+#include "temp_prefix.h"
+
+namespace cartivo::testing {
+
+// A launcher on a real host in a temporary prefix, with recorded boxes and controls.
+class LauncherTest : public ::testing::Test {
+protected:
+    LauncherTest() {
+        host.SetMessageBoxPresenter(&boxes);
+        host.SetProgramEnd([this] { ++endCount; });
+    }
+
+    // An emulator stand-in that writes its arguments, one a line, and its working folder.
+    std::filesystem::path MakeEmulator(const std::string& dosFolder, const std::string& name) {
+        const std::filesystem::path folder = host.NativePath(dosFolder);
+        std::filesystem::create_directories(folder);
+        WriteScript(folder / name,
+                    "out=\"$(dirname \"$0\")/args.txt\"\n: > \"$out.part\"\n"
+                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
+                    "pwd >> \"$out.part\"\nmv \"$out.part\" \"$out\"\n");
+        return folder;
+    }
+
+    // What the emulator stand-in in the folder recorded, once it has run.
+    static std::vector<std::string> RecordedRun(const std::filesystem::path& folder) {
+        const auto file = folder / "args.txt";
+        for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        std::vector<std::string> lines;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TempPrefix prefix;
+    host::LinuxHost host{prefix.path(), {CARTIVO_BIN_DIR}};
+    ScriptedMessageBox boxes;
+    RecordingControls controls;
+    launch::Launcher launcher{host, controls};
+    int endCount = 0;
+};
+
+}  // namespace cartivo::testing

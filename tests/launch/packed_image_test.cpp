@@ -1,0 +1,198 @@
+#include <filesystem>
+
+#include "launcher_fixture.h"
+#include "zip_files.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace cartivo::testing {
+namespace {
+
+using launch::CheckBox;
+
+class PackedImageTest : public LauncherTest {
+protected:
+    PackedImageTest() {
+        emulatorFolder = MakeEmulator("C:\\SEGA\\GENEM", "genem.exe");
+        controls.emulatorPath = "C:\\SEGA\\GENEM\\genem.exe";
+        controls.language = "1 - USA text in game";
+        controls.checks[CheckBox::ZipSupport] = 1;
+    }
+
+    // The image path the emulator stand-in received last.
+    std::string LaunchedImage() {
+        const std::vector<std::string> run = RecordedRun(emulatorFolder);
+        return run.size() >= 2 ? run[run.size() - 2] : "";
+    }
+
+    void ExpectUnpackFailure(const std::string& mention) {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].style, 16);
+        EXPECT_EQ(boxes.shown[0].text.rfind("Cannot unpack " + controls.imagePath + "\r", 0), 0u)
+            << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(mention), std::string::npos) << boxes.shown[0].text;
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(fs::exists(emulatorFolder / "args.txt")) << "the emulator must not start";
+    }
+
+    fs::path emulatorFolder;
+    fs::path unpack = prefix.driveC() / "CV.TMP";
+};
+
+TEST_F(PackedImageTest, TheBinImageIsUnpackedAndLaunchedWithTheMarkerBeside) {
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP",
+                    {{"game.smd", "smd image"}, {"game.bin", "bin image"}});
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
+    EXPECT_EQ(ReadFile(unpack / "GEN_CV.TMP"),
+              "[Genesis Cartivo]\r\nDon't delete me !\r\nI'll be deleted later...\r\n"
+              "C:\\ROMS\\GAME.ZIP\r\n");
+    EXPECT_EQ(ReadFile(unpack / "GAME.BIN"), "bin image");
+    EXPECT_EQ(controls.imagePath, "C:\\ROMS\\GAME.ZIP") << "Text1 is never changed";
+    EXPECT_EQ(controls.log, (std::vector<std::string>{"Text4=C:\\SEGA\\GENEM\\genem.exe", "Busy",
+                                                      "NotBusy"}));
+}
+
+TEST_F(PackedImageTest, TheUnpackerGetsItsCommandLineFromTheFormerDirectory) {
+    const fs::path tools = prefix.path() / "tools";
+    fs::create_directories(tools);
+    WriteScript(tools / "pkunzip",
+                "printf '%s|' \"$@\" > \"" + (prefix.path() / "unpacker.txt").string() +
+                    "\"\npwd >> \"" + (prefix.path() / "unpacker.txt").string() +
+                    "\"\n: > \"" + (unpack / "SONIC.MD").string() + "\"\n");
+    host::LinuxHost recordingHost(prefix.path(), {tools});
+    recordingHost.SetMessageBoxPresenter(&boxes);
+    launch::Launcher recording(recordingHost, controls);
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    recording.Run();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ReadFile(prefix.path() / "unpacker.txt"),
+              "C:\\ROMS\\GAME.ZIP|C:\\CV.TMP|" + prefix.driveC().string() + "\n");
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\SONIC.MD");
+}
+
+TEST_F(PackedImageTest, WhatCountsAsPacked) {
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"x.md", "md"}});
+    for (const char* name : {"game.zip", "GAME.Zip", "GAMEZIP"}) {
+        fs::copy_file(prefix.driveC() / "ROMS" / "GAME.ZIP", prefix.driveC() / "ROMS" / name,
+                      fs::copy_options::overwrite_existing);
+    }
+    struct Case {
+        const char* image;
+        int zipSupport;
+        const char* launched;
+    };
+    const Case cases[] = {
+        {"C:\\ROMS\\game.zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.ZIP", 2, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
+        {"ZIP", 1, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(emulatorFolder / "args.txt");
+        boxes.shown.clear();
+        controls.imagePath = c.image;
+        controls.checks[CheckBox::ZipSupport] = c.zipSupport;
+        host.ChangeDirectory("C:\\");
+        launcher.Run();
+        if (*c.launched) {
+            EXPECT_EQ(LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
+        } else {
+            EXPECT_EQ(boxes.shown.size(), 1u) << "no archive named ZIP in C:\\";
+        }
+    }
+}
+
+TEST_F(PackedImageTest, ALeftoverUnpackFolderIsClearedFirst) {
+    fs::create_directories(unpack);
+    WriteFile(unpack / "GEN_CV.TMP", "old marker");
+    WriteFile(unpack / "AAA.BIN", "old image");
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "NEW.ZIP", {{"zzz.bin", "new image"}});
+    controls.imagePath = "C:\\ROMS\\NEW.ZIP";
+    launcher.Run();
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
+    EXPECT_FALSE(fs::exists(unpack / "AAA.BIN"));
+}
+
+TEST_F(PackedImageTest, ArchivesWithoutAnImageOrUnreadableOnesAreReported) {
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "MGD.ZIP", {{"game.mgd", "mgd"}});
+    controls.imagePath = "C:\\ROMS\\MGD.ZIP";
+    launcher.Run();
+    ExpectUnpackFailure("no .BIN, .MD or .SMD");
+
+    boxes.shown.clear();
+    WriteFile(prefix.driveC() / "ROMS" / "BAD.ZIP", "PK\x03\x04 broken");
+    controls.imagePath = "C:\\ROMS\\BAD.ZIP";
+    launcher.Run();
+    ExpectUnpackFailure("pkunzip: C:\\ROMS\\BAD.ZIP: ");
+}
+
+TEST_F(PackedImageTest, AnUnpackerThatHangsIsStoppedAtTheLimit) {
+    const fs::path tools = prefix.path() / "tools";
+    fs::create_directories(tools);
+    WriteScript(tools / "pkunzip", "exec sleep 30\n");
+    host::LinuxHost slowHost(prefix.path(), {tools});
+    slowHost.SetMessageBoxPresenter(&boxes);
+    launch::Launcher slow(slowHost, controls);
+    slow.SetUnpackTimeLimit(300ms);
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    slow.Run();
+    ExpectUnpackFailure("did not finish");
+    EXPECT_EQ(slowHost.tasks().RunningCount(), 0u);
+}
+
+TEST_F(PackedImageTest, AnUnpackFolderThatCannotBePreparedIsReported) {
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin"}});
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+
+    fs::create_directories(unpack / "SUB");  // holds no ordinary file: it stays, and MkDir fails
+    launcher.Run();
+    ExpectUnpackFailure("C:\\CV.TMP");
+
+    boxes.shown.clear();
+    WriteFile(unpack / "LOCKED.BIN", "x");
+    fs::permissions(unpack / "LOCKED.BIN", fs::perms::owner_read);
+    launcher.Run();
+    ExpectUnpackFailure("read-only");
+}
+
+TEST_F(PackedImageTest, QuitClearsTheUnpackFolderOrReportsAndStillSaves) {
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended) << "no unpack folder: nothing to do";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    fs::create_directories(unpack);
+    WriteFile(unpack / "GEN_CV.TMP", "marker");
+    WriteFile(unpack / "GAME.BIN", "image");
+    launcher.Quit();
+    EXPECT_FALSE(fs::exists(unpack));
+
+    fs::create_directories(unpack / "SUB");
+    WriteFile(unpack / "GEN_CV.TMP", "marker");
+    fs::remove(prefix.driveC() / "Cartivo.ini");
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("C:\\CV.TMP"), std::string::npos);
+    EXPECT_TRUE(fs::exists(prefix.driveC() / "Cartivo.ini")) << "the settings are still saved";
+}
+
+TEST_F(PackedImageTest, ThePackedImageRunsInDosBoxToo) {
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE", emulatorFolder / "genem.exe",
+                  fs::copy_options::overwrite_existing);
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"Sonic 2.bin", "image"}});
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty());
+    const fs::path out = emulatorFolder / "TAILOUT.TXT";
+    for (int i = 0; i < 600 && !fs::exists(out); ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(ReadFile(out), " -frame 2 -nojoy C:\\CV.TMP\\SONIC_2.BIN\r\nC:\\SEGA\\GENEM\r\n");
+}
+
+}  // namespace
+}  // namespace cartivo::testing

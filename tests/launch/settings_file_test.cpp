@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "settings_file.h"
+
+namespace cartivo::launch {
+namespace {
+
+std::vector<std::string> WithLine(std::size_t number, const std::string& text) {
+    std::vector<std::string> lines = DefaultSettingsLines();
+    lines[number - 1] = text;
+    return lines;
+}
+
+TEST(SettingsFile, DefaultLinesAreTheElevenOfANewFile) {
+    EXPECT_EQ(DefaultSettingsLines(),
+              (std::vector<std::string>{"[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE",
+                                        "C:\\SEGA\\GENESIS\\GENEM.EXE", "1 - USA text in game", "2",
+                                        "0", "0", "100", "100", "0", "0", "0"}));
+    EXPECT_EQ(FormatSettings(ParseSettings(DefaultSettingsLines()))[3], "2");
+}
+
+TEST(SettingsFile, FrameLinesRoundHalfToEvenAndStayInRange) {
+    struct Case {
+        const char* line;
+        int frames;
+    };
+    const Case cases[] = {{"2", 2},     {"10", 10},  {"2.5", 2}, {"3.5", 4},  {" 7", 7},
+                          {"12abc", 12}, {"256", 256}, {"257", 256}, {"99999", 256}, {"0", 1},
+                          {"-5", 1},    {"", 1},     {"abc", 1}, {"1.4", 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseSettings(WithLine(4, c.line)).frames, c.frames) << "'" << c.line << "'";
+    }
+}
+
+TEST(SettingsFile, OnlyALoneZeroClearsACheckBox) {
+    struct Case {
+        const char* line;
+        int value;
+    };
+    const Case cases[] = {{"0", 0}, {"1", 1}, {"2", 1}, {" 0", 1}, {"", 1}, {"00", 1}};
+    for (std::size_t line : {5u, 6u, 9u, 10u, 11u}) {
+        for (const Case& c : cases) {
+            const LaunchSettings settings = ParseSettings(WithLine(line, c.line));
+            const int values[] = {0, 0, 0, 0, settings.noSound, settings.z80On, 0, 0,
+                                  settings.zipSupport, settings.fakeZ80, settings.joypad};
+            EXPECT_EQ(values[line - 1], c.value) << "line " << line << " '" << c.line << "'";
+        }
+    }
+    LaunchSettings ticked;
+    ticked.noSound = 5;
+    ticked.joypad = -1;
+    EXPECT_EQ(FormatSettings(ticked)[4], "1");
+    EXPECT_EQ(FormatSettings(ticked)[10], "1");
+}
+
+TEST(SettingsFile, PositionsReadWithOrWithoutABlankAndWriteWithOne) {
+    EXPECT_EQ(ParseSettings(WithLine(7, " 1890")).windowTop, 1890.0f);
+    EXPECT_EQ(ParseSettings(WithLine(7, "1890")).windowTop, 1890.0f);
+    EXPECT_EQ(ParseSettings(WithLine(8, "-120")).windowLeft, -120.0f);
+    LaunchSettings settings;
+    settings.windowTop = 1890;
+    settings.windowLeft = -120;
+    const auto lines = FormatSettings(settings);
+    EXPECT_EQ(lines[6], " 1890");
+    EXPECT_EQ(lines[7], "-120");
+    EXPECT_EQ(FormatSettings(ParseSettings(DefaultSettingsLines()))[6], " 100");
+}
+
+TEST(SettingsFile, MissingLinesKeepTheirDefaultsAndExtraLinesAreIgnored) {
+    const LaunchSettings defaults;
+    const LaunchSettings shortFile = ParseSettings({"header", "D:\\EMU\\gennew.exe", "2 - J"});
+    EXPECT_EQ(shortFile.emulatorPath, "D:\\EMU\\gennew.exe");
+    EXPECT_EQ(shortFile.language, "2 - J");
+    EXPECT_EQ(shortFile.frames, defaults.frames);
+    EXPECT_EQ(shortFile.windowTop, defaults.windowTop);
+    EXPECT_EQ(ParseSettings({}).emulatorPath, defaults.emulatorPath);
+
+    std::vector<std::string> longFile = WithLine(1, "any header at all");
+    longFile.push_back("a twelfth line");
+    EXPECT_EQ(FormatSettings(ParseSettings(longFile)),
+              FormatSettings(ParseSettings(DefaultSettingsLines())));
+    EXPECT_EQ(FormatSettings(ParseSettings(longFile)).size(), 11u);
+    EXPECT_EQ(FormatSettings(ParseSettings(longFile))[0], kSettingsHeader);
+}
+
+}  // namespace
+}  // namespace cartivo::launch

@@ -1,0 +1,168 @@
+#include <filesystem>
+
+#include "launcher_fixture.h"
+#include "settings_file.h"
+
+namespace fs = std::filesystem;
+
+namespace cartivo::testing {
+namespace {
+
+using launch::CheckBox;
+
+const char* const kDefaultFile =
+    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
+    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n";
+
+class StartupTest : public LauncherTest {};
+
+TEST_F(StartupTest, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator) {
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
+              "Create new Cartivo.ini with default configuration ?");
+    EXPECT_EQ(boxes.shown[0].style, 1);
+    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
+    EXPECT_EQ(boxes.shown[1].text,
+              "GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter the good path in "
+              "Genesis Cartivo !");
+    EXPECT_EQ(boxes.shown[1].style, 16);
+    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
+
+    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
+    EXPECT_EQ(controls.language, "1 - USA text in game");
+    EXPECT_EQ(controls.frames, 2);
+    for (CheckBox box : {CheckBox::NoSound, CheckBox::Z80On, CheckBox::ZipSupport,
+                         CheckBox::FakeZ80, CheckBox::Joypad}) {
+        EXPECT_EQ(controls.Check(box), 0);
+    }
+    EXPECT_EQ(controls.top, 100.0f);
+    EXPECT_EQ(controls.left, 100.0f);
+    EXPECT_EQ(launcher.path(), "C:\\");
+    EXPECT_EQ(endCount, 0);
+}
+
+TEST_F(StartupTest, DecliningToCreateTheFileEndsWithNothingWritten) {
+    boxes.answers = {host::box::PressedCancel};
+    EXPECT_FALSE(launcher.LoadSettings());
+    EXPECT_EQ(endCount, 1);
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "Cartivo.ini"));
+    EXPECT_TRUE(controls.log.empty());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(StartupTest, ControlsAreSetInOrderWithTheFrameThroughTen) {
+    MakeEmulator("C:\\SEGA\\GENESIS", "GENEM.EXE");
+    WriteFile(prefix.driveC() / "Cartivo.ini",
+              "anything\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n2 - Japanese text in game\r\n2\r\n1\r\n"
+              "1\r\n 1890\r\n-120\r\n1\r\n0\r\n1\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty()) << "the emulator exists: no warning";
+    EXPECT_EQ(controls.log,
+              (std::vector<std::string>{"Frame=10", "Text4=C:\\SEGA\\GENESIS\\GENEM.EXE",
+                                        "Combo1=2 - Japanese text in game", "Frame=2", "Check0=1",
+                                        "Check1=1", "Position", "Check2=1", "Check3=0",
+                                        "Check4=1"}));
+    EXPECT_EQ(controls.top, 1890.0f);
+    EXPECT_EQ(controls.left, -120.0f);
+}
+
+TEST_F(StartupTest, QuitWritesBackEveryFieldUnchanged) {
+    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultFile);
+    ASSERT_TRUE(launcher.LoadSettings());
+    controls.emulatorPath = "D:\\EMU\\gennew.exe";
+    controls.language = "3 - European text in game";
+    controls.frames = 256;
+    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 0}, {CheckBox::ZipSupport, 1},
+                       {CheckBox::FakeZ80, 1}, {CheckBox::Joypad, 0}};
+    controls.top = 1890;
+    controls.left = -120;
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(endCount, 1);
+
+    RecordingControls again;
+    launch::Launcher next(host, again);
+    ASSERT_TRUE(next.LoadSettings());
+    EXPECT_EQ(again.emulatorPath, "D:\\EMU\\gennew.exe");
+    EXPECT_EQ(again.language, "3 - European text in game");
+    EXPECT_EQ(again.frames, 256);
+    EXPECT_EQ(again.checks, controls.checks);
+    EXPECT_EQ(again.top, 1890.0f);
+    EXPECT_EQ(again.left, -120.0f);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nD:\\EMU\\gennew.exe\r\n"
+              "3 - European text in game\r\n256\r\n1\r\n0\r\n 1890\r\n-120\r\n1\r\n1\r\n0\r\n");
+}
+
+TEST_F(StartupTest, AnUnmovedWindowWritesItsPositionBackAsRead) {
+    WriteFile(prefix.driveC() / "Cartivo.ini", std::string(kDefaultFile) + "a twelfth line\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    launcher.Quit();
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
+              "1 - USA text in game\r\n2\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST_F(StartupTest, QuitSavesIntoTheFolderOfStartUp) {
+    fs::create_directories(prefix.driveC() / "Games");
+    host.ChangeDirectory("C:\\GAMES");
+    WriteFile(prefix.driveC() / "Games" / "Cartivo.ini", kDefaultFile);
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_EQ(launcher.path(), "C:\\Games");
+    host.ChangeDirectory("C:\\");
+    launcher.Quit();
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Games" / "Cartivo.ini").substr(0, 10), "[Genesis C");
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "Cartivo.ini"));
+}
+
+TEST_F(StartupTest, AShortFileFillsInDefaultsAndWritesNothingUntilQuit) {
+    MakeEmulator("C:\\EMU", "genem.exe");
+    WriteFile(prefix.driveC() / "Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\genem.exe");
+    EXPECT_EQ(controls.frames, 256);
+    EXPECT_EQ(controls.top, 100.0f);
+    EXPECT_EQ(controls.Check(CheckBox::Joypad), 0);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
+}
+
+TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
+    // Reading this file fails with an I/O error, whoever runs the test.
+    fs::create_symlink("/proc/self/mem", prefix.driveC() / "Cartivo.ini");
+    ASSERT_TRUE(launcher.LoadSettings());
+    ASSERT_GE(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Cartivo.ini");
+    EXPECT_NE(boxes.shown[0].text.find("Cannot read Cartivo.ini"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].style, 16);
+    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
+    EXPECT_EQ(controls.frames, 2);
+}
+
+TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
+    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultFile);
+    ASSERT_TRUE(launcher.LoadSettings());
+    boxes.shown.clear();
+    fs::permissions(prefix.driveC() / "Cartivo.ini", fs::perms::owner_read);
+    controls.frames = 77;
+
+    boxes.answers = {host::box::PressedCancel};
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::BackToWindow);
+    EXPECT_EQ(endCount, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].style, 17);
+    EXPECT_NE(boxes.shown[0].text.find("C:\\\\Cartivo.ini"), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("read-only"), std::string::npos);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+
+    boxes.answers = {host::box::PressedOk};
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(endCount, 1);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+}
+
+}  // namespace
+}  // namespace cartivo::testing
