@@ -1,0 +1,98 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+
+#include "bench.h"
+#include "launcher.h"
+#include "linux_host.h"
+#include "recording_controls.h"
+#include "scripted_message_box.h"
+#include "temp_prefix.h"
+#include "zip_files.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace cartivo::bench {
+
+namespace {
+
+// Cartridge-like content: stretches of noise between runs of repeated blocks.
+std::string RomLikeImage(std::size_t size) {
+    std::string image;
+    image.reserve(size);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::string block(4096, '\0');
+    for (char& c : block) c = static_cast<char>(state = state * 6364136223846793005ull + 1, state >> 56);
+    while (image.size() < size) {
+        for (int i = 0; i < 16384 && image.size() < size; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            image += static_cast<char>(state);
+        }
+        for (int i = 0; i < 4 && image.size() < size; ++i) image += block;
+    }
+    image.resize(size);
+    return image;
+}
+
+void RunAndWait(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+void RunUnpackBenchmarks() {
+    testing::TempPrefix prefix;
+    host::LinuxHost host(prefix.path(), {host::OwnProgramFolder()});
+    testing::ScriptedMessageBox boxes;
+    host.SetMessageBoxPresenter(&boxes);
+    testing::RecordingControls controls;
+    launch::Launcher launcher(host, controls);
+
+    for (std::size_t mebibytes : {4u, 64u}) {
+        const std::string name = "GAME" + std::to_string(mebibytes) + ".ZIP";
+        testing::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
+                                 {{"game.bin", RomLikeImage(mebibytes << 20)}});
+        const std::string archive = "C:\\ROMS\\" + name;
+        const double ours = MedianMilliseconds(5, [&] {
+            if (launcher.UnpackCartridge(archive, 1) != "C:\\CV.TMP\\GAME.BIN") {
+                throw std::runtime_error("unpacking failed");
+            }
+        });
+        const fs::path scratch = prefix.path() / "unzip";
+        const double reference = MedianMilliseconds(5, [&] {
+            fs::remove_all(scratch);
+            fs::create_directories(scratch);
+            RunAndWait({"unzip", "-o", "-qq", (prefix.driveC() / "ROMS" / name).string(), "-d",
+                        scratch.string()});
+        });
+        PrintFigure("UnpackCartridge " + std::to_string(mebibytes) + " MiB vs unzip -o -qq", ours,
+                    reference);
+    }
+
+    fs::create_directories(prefix.driveC() / "EMU");
+    testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
+    controls.emulatorPath = "C:\\EMU\\genem.exe";
+    controls.imagePath = "C:\\ROMS\\GAME.BIN";
+    const double run = MedianMilliseconds(21, [&] {
+        host.ChangeDirectory("C:\\");
+        launcher.Run();
+    });
+    PrintFigure("Run to emulator start (unpacked image)", run, 0);
+    if (!boxes.shown.empty()) std::printf("  (Run showed: %s)\n", boxes.shown.front().text.c_str());
+}
+
+}  // namespace cartivo::bench

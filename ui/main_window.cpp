@@ -1,0 +1,300 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "host_error.h"
+#include "keys_help.h"
+#include "number_text.h"
+#include "period_look.h"
+#include "twips.h"
+
+namespace cartivo::ui {
+
+namespace {
+
+constexpr const char* kCaption = "Sega Genesis Cartivo 1.3 for Genem 0.17 DOS";
+constexpr int kDesignLeft = 1245;
+constexpr int kDesignTop = 1890;
+// Only a title bar that can be grabbed keeps the stored place; this much of it must show.
+constexpr int kTitleBarPixels = 20;
+
+template <typename Widget, typename... Arguments>
+Widget* Make(QWidget* parent, const char* name, QRect twips, Arguments&&... arguments) {
+    auto* widget = new Widget(std::forward<Arguments>(arguments)..., parent);
+    widget->setObjectName(name);
+    widget->setGeometry(twips);
+    return widget;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect twips) {
+    auto* frame = Make<QGroupBox>(parent, name, twips, caption);
+    PaintBackground(*frame, kWindowColour);
+    return frame;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect twips) {
+    auto* check = Make<QCheckBox>(parent, name, twips);
+    PaintBackground(*check, kWindowColour);
+    return check;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect twips,
+                  Qt::Alignment alignment, bool transparent) {
+    auto* label = Make<QLabel>(parent, name, twips, text);
+    label->setAlignment(alignment | Qt::AlignTop);
+    if (!transparent) PaintBackground(*label, kWindowColour);
+    return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(host::Host& host)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      host_(host),
+      launcher_(host, *this) {
+    setObjectName("Cartivo");
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(":/cartivo/cartivo.png"));
+    setFixedSize(Pixels(6255), Pixels(3705));
+    PaintBackground(*this, kWindowColour);
+    setFont(ArialFont());
+    BuildControls();
+    BindHandlers();
+    SetTabOrder();
+    SetWindowPosition(kDesignTop, kDesignLeft);
+}
+
+void MainWindow::BuildControls() {
+    picture1_ = Make<QLabel>(this, "Picture1", TwipsRect(-15, 0, 6285, 1110));
+    picture1_->setPixmap(QPixmap(":/cartivo/banner.png"));
+    picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picture1_->setLineWidth(2);
+    picture1_->setFocusPolicy(Qt::TabFocus);
+    picture1_->setFixedSize(picture1_->pixmap().size() + QSize(4, 4));
+
+    frame3_ = MakeFrame(this, "Frame3", "Language", TwipsRect(0, 1200, 2295, 615));
+    frame4_ = MakeFrame(this, "Frame4", "Frames : ", TwipsRect(0, 1800, 2295, 615));
+    frame_ = Make<QScrollBar>(frame4_, "Frame", TwipsRect(105, 240, 2055, 255), Qt::Horizontal);
+    frame_->setRange(launch::kMinimumFrames, launch::kMaximumFrames);
+    frame_->setValue(2);
+    frame_->setSingleStep(1);
+    frame_->setPageStep(1);
+    frame_->setFocusPolicy(Qt::StrongFocus);
+
+    frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", TwipsRect(0, 2400, 2295, 615));
+    check4_ = MakeCheck(frame2_, "Check4", TwipsRect(240, 240, 255, 255));
+    MakeLabel(frame2_, "Label4", "Z80 on", TwipsRect(480, 240, 615, 255), Qt::AlignHCenter, false);
+    check3_ = MakeCheck(frame2_, "Check3", TwipsRect(1200, 240, 255, 255));
+    MakeLabel(frame2_, "Label3", "Fake Z80", TwipsRect(1560, 240, 735, 255), Qt::AlignLeft, true);
+
+    frame7_ = MakeFrame(this, "Frame7", "Sound setup", TwipsRect(0, 3000, 2295, 615));
+    check2_ = MakeCheck(frame7_, "Check2", TwipsRect(240, 240, 255, 255));
+    MakeLabel(frame7_, "Label2", "No sound", TwipsRect(480, 240, 855, 255), Qt::AlignHCenter,
+              false);
+
+    frame1_ = MakeFrame(this, "Frame1", "Cartridge Slot :", TwipsRect(2400, 1200, 3855, 615));
+    text1_ = Make<QLineEdit>(frame1_, "Text1", TwipsRect(120, 240, 3255, 315));
+    command4_ = Make<QPushButton>(frame1_, "Command4", TwipsRect(3480, 240, 255, 255), "...");
+
+    frame6_ = MakeFrame(this, "Frame6", "ZIP Support", TwipsRect(2400, 1800, 1335, 615));
+    check1_ = MakeCheck(frame6_, "Check1", TwipsRect(120, 240, 255, 255));
+    MakeLabel(frame6_, "Label1", "Enable", TwipsRect(480, 240, 735, 255), Qt::AlignLeft, false);
+
+    frame8_ = MakeFrame(this, "Frame8", "Joypad", TwipsRect(3840, 1800, 2415, 615));
+    check5_ = MakeCheck(frame8_, "Check5", TwipsRect(120, 240, 255, 255));
+    MakeLabel(frame8_, "Label5", "Enable", TwipsRect(480, 240, 735, 255), Qt::AlignLeft, true);
+
+    frame5_ = MakeFrame(this, "Frame5", "Genem location and selector",
+                        TwipsRect(2400, 2400, 3855, 615));
+
+    // These lie over their frames as controls of the window itself, drawn above them.
+    combo1_ = Make<QComboBox>(this, "Combo1", TwipsRect(90, 1440, 2055, 330));
+    combo1_->setEditable(true);
+    combo1_->setInsertPolicy(QComboBox::NoInsert);
+    combo1_->addItems({"1 - USA text in game", "2 - Japanese text in game",
+                       "3 - European text in game"});
+    combo1_->setEditText("Combo1");
+    text4_ = Make<QLineEdit>(this, "Text4", TwipsRect(2490, 2640, 3255, 315));
+    text4_->setText("c:\\sega\\genem\\genem.exe");
+    command3_ = Make<QPushButton>(this, "Command3", TwipsRect(5850, 2640, 255, 255), "...");
+    QFont sansSerif("MS Sans Serif");
+    sansSerif.setStyleHint(QFont::SansSerif);
+    sansSerif.setPointSizeF(8.25);
+    command3_->setFont(sansSerif);
+    for (QWidget* over : {static_cast<QWidget*>(combo1_), static_cast<QWidget*>(text4_),
+                          static_cast<QWidget*>(command3_)}) {
+        over->raise();
+    }
+
+    line1_ = Make<QFrame>(this, "Line1", QRect(Pixels(2400), Pixels(3120), Pixels(3840) + 1, 1));
+    PaintBackground(*line1_, Qt::black);
+
+    command1_ = Make<QPushButton>(this, "Command1", TwipsRect(2400, 3240, 1215, 405), "Genem keys");
+    run_ = Make<QPushButton>(this, "Run", TwipsRect(3720, 3240, 975, 405), "Run");
+    run_->setFont(ArialFont(8.25, true));
+    quit_ = Make<QPushButton>(this, "Quit", TwipsRect(4800, 3240, 975, 405), "Quit");
+    command2_ = Make<QPushButton>(this, "Command2", TwipsRect(5880, 3240, 330, 405), "?");
+    command2_->setFont(ArialFont(8.25, true));
+    for (QPushButton* button : {command1_, command2_, command3_, command4_, run_, quit_}) {
+        button->setAutoDefault(false);
+    }
+}
+
+void MainWindow::BindHandlers() {
+    connect(frame_, &QScrollBar::valueChanged, this, &MainWindow::ShowFrameCaption);
+    connect(frame_, &QScrollBar::sliderMoved, this, &MainWindow::ShowFrameCaption);
+    connect(text1_, &QLineEdit::textChanged, this, &MainWindow::ApplyZipRule);
+    // The user's clicks only: a box set by the program leaves its partner alone.
+    connect(check4_, &QCheckBox::clicked, this, [this] { check3_->setChecked(false); });
+    connect(check3_, &QCheckBox::clicked, this, [this] { check4_->setChecked(false); });
+    connect(command1_, &QPushButton::clicked, this, [this] { ShowKeysHelp(); });
+    connect(command2_, &QPushButton::clicked, this, [this] {
+        if (showAbout_) showAbout_();
+    });
+    connect(command3_, &QPushButton::clicked, this, [this] { ShowEmulatorSelector(); });
+    connect(command4_, &QPushButton::clicked, this, [this] {
+        if (showCartridgeSelector_) SetImagePath(showCartridgeSelector_());
+    });
+    connect(run_, &QPushButton::clicked, this, [this] { Guarded("Run", [this] { launcher_.Run(); }); });
+    connect(quit_, &QPushButton::clicked, this,
+            [this] { Guarded("Quit", [this] { launcher_.Quit(); }); });
+}
+
+void MainWindow::SetTabOrder() {
+    const QList<QWidget*> order = {run_,     quit_,   command1_, combo1_,   text4_,  command3_,
+                                   command2_, frame_, text1_,    command4_, picture1_, check2_,
+                                   check4_,  check1_, check3_,   check5_};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+    run_->setFocus();
+}
+
+bool MainWindow::Load() {
+    bool loaded = false;
+    Guarded("Cartivo.ini", [&] { loaded = launcher_.LoadSettings(); });
+    return loaded && !ending_;
+}
+
+void MainWindow::EndProgram() {
+    ending_ = true;
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Only Quit ends the launcher: it is the one way that saves the settings.
+    if (ending_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::Guarded(const char* title, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const host::HostError& error) {
+        host_.MessageBox(error.what(), host::box::StopIcon, title);
+    }
+}
+
+void MainWindow::ShowFrameCaption(int value) {
+    frame4_->setTitle(QString::fromStdString("Frames :" + host::NumberToText(value)));
+}
+
+void MainWindow::ApplyZipRule(const QString& imagePath) {
+    check1_->setChecked(imagePath.right(3).toUpper() == "ZIP");
+}
+
+void MainWindow::ShowKeysHelp() {
+    host_.MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
+}
+
+std::string MainWindow::EmulatorPath() const { return text4_->text().toStdString(); }
+void MainWindow::SetEmulatorPath(const std::string& path) {
+    text4_->setText(QString::fromStdString(path));
+}
+std::string MainWindow::ImagePath() const { return text1_->text().toStdString(); }
+void MainWindow::SetImagePath(const std::string& path) {
+    text1_->setText(QString::fromStdString(path));
+}
+std::string MainWindow::Language() const { return combo1_->currentText().toStdString(); }
+void MainWindow::SetLanguage(const std::string& language) {
+    combo1_->setEditText(QString::fromStdString(language));
+}
+int MainWindow::Frames() const { return frame_->value(); }
+void MainWindow::SetFrames(int frames) { frame_->setValue(frames); }
+
+QCheckBox* MainWindow::CheckBoxFor(launch::CheckBox box) const {
+    switch (box) {
+        case launch::CheckBox::NoSound:
+            return check2_;
+        case launch::CheckBox::Z80On:
+            return check4_;
+        case launch::CheckBox::ZipSupport:
+            return check1_;
+        case launch::CheckBox::FakeZ80:
+            return check3_;
+        case launch::CheckBox::Joypad:
+            return check5_;
+    }
+    return check1_;
+}
+
+int MainWindow::Check(launch::CheckBox box) const { return CheckBoxFor(box)->isChecked() ? 1 : 0; }
+void MainWindow::SetCheck(launch::CheckBox box, int value) {
+    CheckBoxFor(box)->setChecked(value != 0);
+}
+
+float MainWindow::WindowTop() const {
+    return pos() == placedAt_ ? topTwips_ : static_cast<float>(pos().y() * kTwipsPerPixel);
+}
+
+float MainWindow::WindowLeft() const {
+    return pos() == placedAt_ ? leftTwips_ : static_cast<float>(pos().x() * kTwipsPerPixel);
+}
+
+void MainWindow::SetWindowPosition(float top, float left) {
+    QPoint place(Pixels(left), Pixels(top));
+    const QRect titleBar(place, QSize(width(), kTitleBarPixels));
+    bool visible = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = screen->geometry().intersected(titleBar);
+        if (shown.width() >= kTitleBarPixels * 2 && shown.height() >= kTitleBarPixels / 2) {
+            visible = true;
+        }
+    }
+    if (!visible) {
+        top = kDesignTop;
+        left = kDesignLeft;
+        place = QPoint(Pixels(left), Pixels(top));
+    }
+    topTwips_ = top;
+    leftTwips_ = left;
+    move(place);
+    placedAt_ = pos();
+}
+
+void MainWindow::ShowEmulatorSelector() {
+    if (showEmulatorSelector_) showEmulatorSelector_();
+}
+
+void MainWindow::SetBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace cartivo::ui

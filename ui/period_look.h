@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+class QWidget;
+
+namespace cartivo::ui {
+
+inline const QColor kWindowColour(192, 192, 255);
+
+// Arial 8.25 pt; where Arial is missing, fontconfig gives its metric twin Liberation Sans.
+QFont ArialFont(double points = 8.25, bool bold = false, bool italic = false);
+
+// The Windows style of the period, the windows' font and their light blue-violet.
+void ApplyPeriodLook(QApplication& application);
+
+// Fills the widget with a background colour of its own.
+void PaintBackground(QWidget& widget, const QColor& colour);
+
+}  // namespace cartivo::ui
