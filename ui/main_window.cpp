@@ -91,6 +91,7 @@ void MainWindow::BuildControls() {
     frame_->setSingleStep(1);
     frame_->setPageStep(1);
     frame_->setFocusPolicy(Qt::StrongFocus);
+    frame_->setInvertedControls(false);  // Left lowers the value, Right raises it
 
     frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", TwipsRect(0, 2400, 2295, 615));
     check4_ = MakeCheck(frame2_, "Check4", TwipsRect(240, 240, 255, 255));
