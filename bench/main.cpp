@@ -1,8 +1,16 @@
 // cartivo-bench: prints the launcher's speed figures beside a reference for each.
-#include "bench.h"
+#include <string>
 
-int main() {
-    std::printf("%-44s %13s %13s\n", "figure", "Cartivo", "reference");
+#include "bench.h"
+#include "host.h"
+#include "program_start.h"
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--show") {
+        return cartivo::bench::ShowOneWindow(argc, argv, argv[2]);
+    }
+    std::printf("%-52s %13s %13s\n", "figure", "Cartivo", "reference");
     cartivo::bench::RunUnpackBenchmarks();
+    cartivo::bench::RunStartupBenchmarks((cartivo::host::OwnProgramFolder() / "cartivo-bench").string());
     return 0;
 }

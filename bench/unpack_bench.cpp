@@ -26,7 +26,10 @@ std::string RomLikeImage(std::size_t size) {
     image.reserve(size);
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     std::string block(4096, '\0');
-    for (char& c : block) c = static_cast<char>(state = state * 6364136223846793005ull + 1, state >> 56);
+    for (char& c : block) {
+        state = state * 6364136223846793005ull + 1;
+        c = static_cast<char>(state >> 56);
+    }
     while (image.size() < size) {
         for (int i = 0; i < 16384 && image.size() < size; ++i) {
             state ^= state << 13;

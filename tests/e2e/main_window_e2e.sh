@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# End to end: the built launcher on a virtual display, driven with xdotool as a user would.
+# Usage: main_window_e2e.sh CARTIVO ARTEFACT_DIR
+set -euo pipefail
+cartivo="$1"
+artefacts="$2"
+mkdir -p "$artefacts"
+
+work="$(mktemp -d)"
+export CARTIVO_PREFIX="$work/prefix"
+mkdir -p "$CARTIVO_PREFIX/drive_c/EMU" "$CARTIVO_PREFIX/drive_c/ROMS" "$CARTIVO_PREFIX/dosdevices"
+ln -s ../drive_c "$CARTIVO_PREFIX/dosdevices/c:"
+ln -s / "$CARTIVO_PREFIX/dosdevices/z:"
+c="$CARTIVO_PREFIX/drive_c"
+cat > "$c/EMU/genem.exe" <<'SCRIPT'
+#!/bin/sh
+printf '%s\n' "$@" > "$PWD/args.part"
+mv "$PWD/args.part" "$PWD/args.txt"
+SCRIPT
+chmod +x "$c/EMU/genem.exe"
+(cd "$work" && printf 'cartridge image' > game.bin && zip -q "$c/ROMS/GAME.ZIP" game.bin)
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+cleanup() {
+    kill "${app:-}" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+wait_for_file() {
+    for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done
+    fail "$1 did not appear"
+}
+# Clicks a point given in the main window's client pixels.
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.2; }
+type_into() {
+    click_at "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$3"
+    sleep 0.2
+}
+
+cd "$c"
+"$cartivo" &
+app=$!
+
+echo "first start: the settings file is offered"
+box="$(timeout 20 bash -c "$(declare -f window_named); window_named 'Ouch!'")" || fail "no Ouch! box"
+xdotool windowfocus --sync "$box" key Return
+box="$(timeout 20 bash -c "$(declare -f window_named); window_named 'Check your config !'")" ||
+    fail "no missing-emulator warning"
+xdotool windowfocus --sync "$box" key Return
+main="$(timeout 20 bash -c "$(declare -f window_named); window_named 'Sega Genesis Cartivo 1.3 for Genem 0.17 DOS'")" ||
+    fail "no main window"
+printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\SEGA\GENESIS\GENEM.EXE' \
+    "1 - USA text in game" 2 0 0 100 100 0 0 0 > "$work/expected.ini"
+cmp "$work/expected.ini" "$c/Cartivo.ini" || fail "Cartivo.ini does not hold the default lines"
+xdotool windowfocus --sync "$main"
+
+echo "Run with the emulator in C:\\EMU"
+type_into 220 186 'C:\EMU\genem.exe'      # Text4
+type_into 220 106 'C:\ROMS\SONIC.BIN'     # Text1
+click_at 272 229                          # Run
+wait_for_file "$c/EMU/args.txt"
+printf '%s\n' -frame 2 -nojoy 'C:\ROMS\SONIC.BIN' | cmp - "$c/EMU/args.txt" ||
+    fail "the emulator got $(cat "$c/EMU/args.txt")"
+rm "$c/EMU/args.txt"
+
+echo "Run a packed image"
+type_into 220 106 'C:\ROMS\GAME.ZIP'
+import -window "$main" "$artefacts/main-window.png"
+click_at 272 229
+wait_for_file "$c/EMU/args.txt"
+printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp - "$c/EMU/args.txt" ||
+    fail "the emulator got $(cat "$c/EMU/args.txt")"
+[ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the image was not unpacked"
+
+echo "Quit saves the settings"
+click_at 352 229
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Quit did not end the launcher"
+app=""
+[ ! -e "$c/CV.TMP" ] || fail "Quit left the unpack folder"
+sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' || fail "Text4 was not saved: $(sed -n 2p "$c/Cartivo.ini")"
+sed -n 9p "$c/Cartivo.ini" | grep -qx $'1\r' || fail "ZIP support was not saved"
+echo "1 passed, 0 failed"
