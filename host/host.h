@@ -28,6 +28,12 @@ inline constexpr int PressedOk = 1;
 inline constexpr int PressedCancel = 2;
 }  // namespace box
 
+struct DriveInfo {
+    char letter = 'C';
+    std::string label;  // the native folder's name, to tell drives apart
+    bool ready = true;
+};
+
 class MessageBoxPresenter {
 public:
     virtual ~MessageBoxPresenter() = default;
@@ -51,6 +57,17 @@ public:
     virtual void ChangeDrive(const std::string& drive) = 0;
     virtual void ChangeDirectory(const std::string& path) = 0;
     virtual std::string CurrentDirectory() = 0;
+
+    // What the drive, directory and file lists of the selectors show.
+    virtual std::vector<DriveInfo> Drives() = 0;
+    // The full path of an existing directory as the host spells it ("C:\" at a root). A drive
+    // text such as "d:" gives that drive's current directory.
+    virtual std::string DirectoryPath(const std::string& path) = 0;
+    // Sub-folders and ordinary files of a directory, hidden ones left out, sorted ignoring case.
+    // Files match any of the ";"-separated patterns.
+    virtual std::vector<std::string> ListDirectories(const std::string& path) = 0;
+    virtual std::vector<std::string> ListFiles(const std::string& path,
+                                               const std::string& patterns) = 0;
 
     // Creates or empties the file, then writes each line with CR LF.
     virtual void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) = 0;

@@ -182,6 +182,93 @@ void LinuxHost::ChangeDirectory(const std::string& path) { drives_.ChangeDirecto
 
 std::string LinuxHost::CurrentDirectory() { return drives_.CurrentLocation().DosText(); }
 
+std::vector<DriveInfo> LinuxHost::Drives() {
+    std::vector<DriveInfo> drives;
+    for (char letter : drives_.Letters()) {
+        DriveInfo drive;
+        drive.letter = letter;
+        try {
+            const fs::path root = drives_.DriveRoot(letter);
+            drive.label = root == "/" ? "/" : root.filename().string();
+        } catch (const HostError&) {
+            drive.ready = false;
+        }
+        drives.push_back(drive);
+    }
+    return drives;
+}
+
+std::string LinuxHost::DirectoryPath(const std::string& path) {
+    // "d:" alone, or with a label after it, names the drive's current directory.
+    if (path.size() >= 2 && path[1] == ':' && (path.size() == 2 || path[2] == ' ')) {
+        return drives_.CurrentLocationOf(path[0]).DosText();
+    }
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native, path);
+    return location.DosText();
+}
+
+namespace {
+
+void SortIgnoringCase(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string upperA = ToUpperAscii(a);
+        const std::string upperB = ToUpperAscii(b);
+        return upperA != upperB ? upperA < upperB : a < b;
+    });
+}
+
+std::vector<std::string> SplitPatterns(const std::string& patterns) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        if (end > start) parts.push_back(patterns.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) {
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native, path);
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(location.native, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!IsHiddenName(name) && IsDirectory(it->path())) names.push_back(name);
+    }
+    if (error) ThrowFromErrno(error.value(), "Cannot read folder", path);
+    SortIgnoringCase(names);
+    return names;
+}
+
+std::vector<std::string> LinuxHost::ListFiles(const std::string& path, const std::string& patterns) {
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native, path);
+    const std::vector<std::string> parts = SplitPatterns(patterns);
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(location.native, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (IsHiddenName(name)) continue;
+        if (std::none_of(parts.begin(), parts.end(),
+                         [&](const std::string& part) { return MatchesDosPattern(name, part); })) {
+            continue;
+        }
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) names.push_back(name);
+    }
+    if (error) ThrowFromErrno(error.value(), "Cannot read folder", path);
+    SortIgnoringCase(names);
+    return names;
+}
+
 void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
     const DosLocation location = drives_.Resolve(path);
     const fs::path parent = location.native.parent_path();

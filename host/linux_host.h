@@ -28,6 +28,11 @@ public:
     void ChangeDirectory(const std::string& path) override;
     std::string CurrentDirectory() override;
 
+    std::vector<DriveInfo> Drives() override;
+    std::string DirectoryPath(const std::string& path) override;
+    std::vector<std::string> ListDirectories(const std::string& path) override;
+    std::vector<std::string> ListFiles(const std::string& path, const std::string& patterns) override;
+
     void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     std::vector<std::string> ReadTextFile(const std::string& path) override;

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "about_box.h"
+#include "file_selector.h"
 #include "host_error.h"
 #include "keys_help.h"
 #include "number_text.h"
@@ -160,12 +162,12 @@ void MainWindow::BindHandlers() {
     connect(check4_, &QCheckBox::clicked, this, [this] { check3_->setChecked(false); });
     connect(check3_, &QCheckBox::clicked, this, [this] { check4_->setChecked(false); });
     connect(command1_, &QPushButton::clicked, this, [this] { ShowKeysHelp(); });
-    connect(command2_, &QPushButton::clicked, this, [this] {
-        if (showAbout_) showAbout_();
-    });
-    connect(command3_, &QPushButton::clicked, this, [this] { ShowEmulatorSelector(); });
+    connect(command2_, &QPushButton::clicked, this, &MainWindow::ShowAboutBox);
+    connect(command3_, &QPushButton::clicked, this,
+            [this] { Guarded("Find out the Emulator...", [this] { ShowEmulatorSelector(); }); });
     connect(command4_, &QPushButton::clicked, this, [this] {
-        if (showCartridgeSelector_) SetImagePath(showCartridgeSelector_());
+        Guarded("Select a Sega Megadrive/Genesis Cartridge Image...",
+                [this] { ShowCartridgeSelector(); });
     });
     connect(run_, &QPushButton::clicked, this, [this] { Guarded("Run", [this] { launcher_.Run(); }); });
     connect(quit_, &QPushButton::clicked, this,
@@ -188,6 +190,10 @@ bool MainWindow::Load() {
 
 void MainWindow::EndProgram() {
     ending_ = true;
+    for (FileSelector* selector : {gameSelector_, exeSelector_}) {
+        if (selector) selector->AllowClose();
+    }
+    if (about_) about_->AllowClose();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
@@ -287,7 +293,28 @@ void MainWindow::SetWindowPosition(float top, float left) {
 }
 
 void MainWindow::ShowEmulatorSelector() {
-    if (showEmulatorSelector_) showEmulatorSelector_();
+    if (!exeSelector_) {
+        exeSelector_ = new FileSelector(
+            host_, ExeFileSelectorDesign(), [this](const std::string& path) { SetEmulatorPath(path); },
+            this);
+    }
+    exeSelector_->ShowSelector();
+}
+
+void MainWindow::ShowCartridgeSelector() {
+    if (!gameSelector_) {
+        gameSelector_ = new FileSelector(
+            host_, GameFileSelectorDesign(), [this](const std::string& path) { SetImagePath(path); },
+            this);
+    }
+    gameSelector_->ShowSelector();
+    // At once, without waiting for a choice: the path the selector shows now.
+    SetImagePath(gameSelector_->SelectedText());
+}
+
+void MainWindow::ShowAboutBox() {
+    if (!about_) about_ = new AboutBox(this);
+    about_->ShowAbout();
 }
 
 void MainWindow::SetBusy(bool busy) {

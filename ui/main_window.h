@@ -20,6 +20,9 @@ class QScrollBar;
 
 namespace cartivo::ui {
 
+class AboutBox;
+class FileSelector;
+
 // The main window "Cartivo": its controls hold every option while the launcher runs.
 class MainWindow final : public QWidget, public launch::LauncherControls {
     Q_OBJECT
@@ -37,12 +40,12 @@ public:
     bool FileExist(const std::string& fichier) const { return launcher_.FileExist(fichier); }
     launch::Launcher& launcher() { return launcher_; }
 
-    // Where the windows of the dialogs plug in; each is shown without waiting.
-    void SetEmulatorSelector(std::function<void()> show) { showEmulatorSelector_ = std::move(show); }
-    void SetCartridgeSelector(std::function<std::string()> showAndRead) {
-        showCartridgeSelector_ = std::move(showAndRead);
-    }
-    void SetAboutBox(std::function<void()> show) { showAbout_ = std::move(show); }
+    // The secondary windows, made at their first showing; null before it.
+    FileSelector* gameFileSelector() const { return gameSelector_; }
+    FileSelector* exeFileSelector() const { return exeSelector_; }
+    AboutBox* aboutBox() const { return about_; }
+    void ShowCartridgeSelector();
+    void ShowAboutBox();
 
     std::string EmulatorPath() const override;
     void SetEmulatorPath(const std::string& path) override;
@@ -78,9 +81,9 @@ private:
 
     host::Host& host_;
     launch::Launcher launcher_;
-    std::function<void()> showEmulatorSelector_;
-    std::function<std::string()> showCartridgeSelector_;
-    std::function<void()> showAbout_;
+    FileSelector* gameSelector_ = nullptr;  // owned by this window, as Qt children
+    FileSelector* exeSelector_ = nullptr;
+    AboutBox* about_ = nullptr;
 
     float topTwips_ = 1890.0f;
     float leftTwips_ = 1245.0f;

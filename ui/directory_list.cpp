@@ -1,0 +1,86 @@
+#include "directory_list.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "host_error.h"
+
+namespace cartivo::ui {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 3;  // after "C:\"
+    while (start < path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Child(const std::string& directory, const std::string& name) {
+    return directory.size() <= 3 ? directory + name : directory + "\\" + name;
+}
+
+}  // namespace
+
+DirectoryList::DirectoryList(host::Host& host, QWidget* parent) : QListWidget(parent), host_(host) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::Open);
+}
+
+void DirectoryList::SetPath(const std::string& path) {
+    const std::string resolved = host_.DirectoryPath(path);
+    if (resolved == path_) return;
+    path_ = resolved;
+    Fill();
+    emit pathChanged();
+}
+
+void DirectoryList::Fill() {
+    clear();
+    const QIcon openFolder = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedFolder = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    std::string walked = path_.substr(0, 3);
+    auto add = [&](const std::string& text, const std::string& target, int depth, bool open) {
+        auto* item = new QListWidgetItem(open ? openFolder : closedFolder,
+                                         QString(depth * 2, ' ') + QString::fromStdString(text));
+        item->setData(kPathRole, QString::fromStdString(target));
+        addItem(item);
+        return item;
+    };
+    QListWidgetItem* current = add(walked, walked, 0, true);
+    int depth = 1;
+    for (const std::string& component : SplitComponents(path_)) {
+        walked = Child(walked, component);
+        current = add(component, walked, depth++, true);
+    }
+    for (const std::string& name : host_.ListDirectories(path_)) {
+        add(name, Child(path_, name), depth, false);
+    }
+    setCurrentItem(current);
+}
+
+void DirectoryList::Open(QListWidgetItem* item) {
+    if (!item) return;
+    try {
+        SetPath(item->data(kPathRole).toString().toStdString());
+    } catch (const host::HostError&) {
+        Fill();  // the folder went away: show what is there now
+    }
+}
+
+void DirectoryList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Open(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+}  // namespace cartivo::ui

@@ -1,0 +1,55 @@
+#include "file_list.h"
+
+#include <QKeyEvent>
+
+#include "host_error.h"
+
+namespace cartivo::ui {
+
+FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
+    : QListWidget(parent), host_(host), pattern_(std::move(pattern)) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemClicked, this, [this] { emit fileClicked(); });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit fileDoubleClicked(); });
+}
+
+void FileList::SetPath(const std::string& path) {
+    const std::string resolved = host_.DirectoryPath(path);
+    if (resolved == path_) return;
+    path_ = resolved;
+    Fill();
+    emit pathChanged();
+}
+
+void FileList::Fill() {
+    clear();
+    QStringList names;
+    try {
+        for (const std::string& name : host_.ListFiles(path_, pattern_)) {
+            names << QString::fromStdString(name);
+        }
+    } catch (const host::HostError&) {
+        // An unreadable folder lists no files.
+    }
+    addItems(names);
+}
+
+std::string FileList::FileName() const {
+    const QListWidgetItem* item = currentItem();
+    return item && item->isSelected() ? item->text().toStdString() : std::string();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        currentItem()->setSelected(true);
+        emit fileDoubleClicked();
+        return;
+    }
+    const QListWidgetItem* before = currentItem();
+    QListWidget::keyPressEvent(event);
+    // Moving through the list with the keys picks files as clicks do.
+    if (currentItem() && currentItem() != before) emit fileClicked();
+}
+
+}  // namespace cartivo::ui

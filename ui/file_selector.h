@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace cartivo::ui {
+
+class DriveList;
+class DirectoryList;
+class FileList;
+
+// What tells the cartridge selector and the emulator selector apart.
+struct FileSelectorDesign {
+    const char* objectName;
+    const char* caption;
+    QPoint screenTwips;  // left, top
+    const char* pattern;
+    const char* acceptCaption;
+    int fileListTop;     // twips
+    int acceptTop;       // twips
+    int directoryFrameLeft;
+    bool deliversEmptyText;
+    bool boldLists;
+    std::optional<QColor> listBackground;       // drive list, file list and text box
+    std::optional<QColor> directoryBackground;  // directory list, with black text
+};
+
+const FileSelectorDesign& GameFileSelectorDesign();
+const FileSelectorDesign& ExeFileSelectorDesign();
+
+// A modeless tool window for picking a file by drive, directory and file. It is hidden, never
+// closed, so it keeps its lists and its text between showings.
+class FileSelector final : public QWidget {
+    Q_OBJECT
+
+public:
+    // deliver receives the chosen path for the main window's text box.
+    FileSelector(host::Host& host, const FileSelectorDesign& design,
+                 std::function<void(const std::string&)> deliver, QWidget* owner);
+
+    // Shows without waiting; a visible selector is only brought to the front.
+    void ShowSelector();
+    std::string SelectedText() const;
+    void AllowClose() { closable_ = true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DriveChanged();
+    void PickClickedFile();
+    void Accept();
+
+    host::Host& host_;
+    const FileSelectorDesign& design_;
+    std::function<void(const std::string&)> deliver_;
+    DriveList* drive1_ = nullptr;
+    DirectoryList* dir1_ = nullptr;
+    FileList* file1_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    bool shownBefore_ = false;
+    bool closable_ = false;
+};
+
+}  // namespace cartivo::ui
