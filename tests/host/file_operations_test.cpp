@@ -139,5 +139,36 @@ TEST_F(FileOperationsTest, AFullDiskIsReported) {
     EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\FULL\\Cartivo.ini", {"x"}); }), 61);
 }
 
+TEST_F(FileOperationsTest, ListsFoldersAndFilesForTheSelectors) {
+    WriteFile(c / "roms" / "b.BIN", "x");
+    WriteFile(c / "roms" / "A.smd", "x");
+    WriteFile(c / "roms" / "c.zip", "x");
+    WriteFile(c / "roms" / "notes.txt", "x");
+    WriteFile(c / "roms" / ".secret.bin", "x");
+    fs::create_directories(c / "roms" / "Zeta");
+    fs::create_directories(c / "roms" / "alpha.bin");
+    fs::create_directories(c / "roms" / ".cache");
+    EXPECT_EQ(host.ListFiles("C:\\ROMS", "*.md;*.smd;*.bin;*.zip"),
+              (std::vector<std::string>{"A.smd", "b.BIN", "c.zip"}));
+    EXPECT_EQ(host.ListFiles("C:\\ROMS", "*.exe"), std::vector<std::string>{});
+    EXPECT_EQ(host.ListDirectories("C:\\ROMS"), (std::vector<std::string>{"alpha.bin", "Zeta"}));
+    EXPECT_EQ(ErrorNumberOf([&] { host.ListFiles("C:\\NOWHERE", "*.*"); }), 76);
+
+    EXPECT_EQ(host.DirectoryPath("c:\\ROMS\\zeta"), "C:\\roms\\Zeta");
+    EXPECT_EQ(host.DirectoryPath("C:\\"), "C:\\");
+    host.ChangeDirectory("C:\\ROMS");
+    EXPECT_EQ(host.DirectoryPath("c: [drive_c]"), "C:\\roms");
+    EXPECT_EQ(ErrorNumberOf([&] { host.DirectoryPath("C:\\roms\\notes.txt"); }), 76);
+
+    prefix.AddDrive('E', prefix.path() / "unplugged");
+    EXPECT_EQ(ErrorNumberOf([&] { host.DirectoryPath("e:"); }), 68);
+    const std::vector<DriveInfo> drives = host.Drives();
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].letter, 'C');
+    EXPECT_EQ(drives[0].label, "drive_c");
+    EXPECT_FALSE(drives[1].ready);
+    EXPECT_EQ(drives[2].label, "/");
+}
+
 }  // namespace
 }  // namespace cartivo::host

@@ -1,0 +1,303 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <filesystem>
+
+#include "about_box.h"
+#include "directory_list.h"
+#include "drive_list.h"
+#include "file_list.h"
+#include "file_selector.h"
+#include "join_selected_path.h"
+#include "linux_host.h"
+#include "main_window.h"
+#include "period_look.h"
+#include "scripted_message_box.h"
+#include "temp_prefix.h"
+
+namespace fs = std::filesystem;
+using cartivo::testing::WriteFile;
+using namespace cartivo::ui;
+
+namespace {
+
+// A main window on a prefix with drives C: and D: and an unplugged E:.
+struct Rig {
+    Rig() {
+        host.SetMessageBoxPresenter(&boxes);
+        for (const char* file : {"GAME.BIN", "sonic.smd", "pack.zip", "notes.txt", ".hidden.bin"}) {
+            WriteFile(prefix.driveC() / "SEGA" / "ROMS" / file, "x");
+        }
+        WriteFile(prefix.driveC() / "SEGA" / "ROMS" / "locked.md", "x");
+        fs::permissions(prefix.driveC() / "SEGA" / "ROMS" / "locked.md", fs::perms::owner_read);
+        WriteFile(prefix.driveC() / "GAME.BIN", "x");
+        WriteFile(prefix.driveC() / "EMU" / "genem.exe", "x");
+        WriteFile(d / "DUMP.BIN", "x");
+    }
+
+    FileSelector& Game() {
+        window.ShowCartridgeSelector();
+        return *window.gameFileSelector();
+    }
+    template <typename Widget>
+    static Widget* In(QWidget& parent, const char* name) {
+        return parent.findChild<Widget*>(name);
+    }
+    static QStringList Entries(QListWidget* list) {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text().trimmed();
+        return entries;
+    }
+    static void ClickEntry(QListWidget* list, const QString& text, bool twice = false) {
+        const auto found = list->findItems(text, Qt::MatchEndsWith);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        const QRect place = list->visualItemRect(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    cartivo::testing::TempPrefix prefix;
+    fs::path d = prefix.AddDrive('D');
+    fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
+    cartivo::host::LinuxHost host{prefix.path(), {}};
+    cartivo::testing::ScriptedMessageBox boxes;
+    MainWindow window{host};
+};
+
+}  // namespace
+
+class FileSelectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyPeriodLook(*qApp); }
+
+    void joinsPathsAtRootsAndBelow() {
+        QCOMPARE(JoinSelectedPath("C:\\", "GAME.BIN"), std::string("C:\\GAME.BIN"));
+        QCOMPARE(JoinSelectedPath("C:\\SEGA\\ROMS", "GAME.BIN"), std::string("C:\\SEGA\\ROMS\\GAME.BIN"));
+    }
+
+    void bothSelectorsFollowTheirDesign() {
+        Rig rig;
+        rig.window.ShowCartridgeSelector();
+        rig.window.ShowEmulatorSelector();
+        struct Case {
+            FileSelector* selector;
+            const char* caption;
+            QPoint position;
+            const char* accept;
+            int fileTop;
+            int acceptTop;
+            int directoryLeft;
+            bool bold;
+            QColor listBase;
+        };
+        const QColor white = QApplication::palette().color(QPalette::Base);
+        const Case cases[] = {
+            {rig.window.gameFileSelector(), "Select a Sega Megadrive/Genesis Cartridge Image...",
+             QPoint(86, 140), "Ok", 17, 191, -1, true, QColor(192, 192, 255)},
+            {rig.window.exeFileSelector(), "Find out the Emulator...", QPoint(89, 186), "Select",
+             16, 192, 0, false, white},
+        };
+        for (const Case& c : cases) {
+            FileSelector& s = *c.selector;
+            QCOMPARE(s.windowTitle(), QString(c.caption));
+            QCOMPARE(s.size(), QSize(493, 220));
+            QCOMPARE(s.pos(), c.position);
+            QCOMPARE(s.windowType(), Qt::Tool);
+            QVERIFY(!(s.windowFlags() & Qt::WindowCloseButtonHint));
+            QCOMPARE(s.palette().color(QPalette::Window), QColor(192, 192, 255));
+            QCOMPARE(Rig::In<QWidget>(s, "drive1")->geometry(), QRect(8, 16, 137, 22));
+            QCOMPARE(Rig::In<QWidget>(s, "Dir1")->geometry(), QRect(8, 64, 137, 146));
+            QCOMPARE(Rig::In<QWidget>(s, "File1")->geometry(), QRect(168, c.fileTop, 313, 116));
+            QCOMPARE(Rig::In<QWidget>(s, "text1")->geometry(), QRect(168, 152, 313, 25));
+            QCOMPARE(Rig::In<QPushButton>(s, "COmmand1")->geometry(), QRect(160, c.acceptTop, 65, 25));
+            QCOMPARE(Rig::In<QPushButton>(s, "COmmand1")->text(), QString(c.accept));
+            QCOMPARE(Rig::In<QPushButton>(s, "Command2")->text(), QString("Cancel"));
+            QCOMPARE(Rig::In<QPushButton>(s, "Command2")->geometry(), QRect(424, 192, 65, 25));
+            QCOMPARE(Rig::In<QGroupBox>(s, "Frame1")->title(), QString("Drive"));
+            QCOMPARE(Rig::In<QGroupBox>(s, "Frame2")->geometry().left(), c.directoryLeft);
+            QCOMPARE(Rig::In<QGroupBox>(s, "Frame3")->title(), QString("File selected"));
+            QCOMPARE(Rig::In<QGroupBox>(s, "Frame4")->title(), QString("Files"));
+            QCOMPARE(Rig::In<QWidget>(s, "File1")->font().bold(), c.bold);
+            QCOMPARE(Rig::In<QWidget>(s, "File1")->palette().color(QPalette::Base), c.listBase);
+            QCOMPARE(Rig::In<QWidget>(s, "text1")->palette().color(QPalette::Base), c.listBase);
+            QCOMPARE(Rig::In<FileList>(s, "File1")->Pattern(),
+                     std::string(c.bold ? "*.md;*.smd;*.bin;*.zip;*.mgd" : "*.exe"));
+        }
+        QCOMPARE(Rig::In<QWidget>(*rig.window.gameFileSelector(), "Dir1")->palette().color(QPalette::Base),
+                 QColor(128, 128, 255));
+    }
+
+    void listsShowDrivesFoldersAndMatchingFiles() {
+        Rig rig;
+        rig.host.ChangeDirectory("C:\\SEGA\\ROMS");
+        FileSelector& s = rig.Game();
+        auto* drives = Rig::In<QComboBox>(s, "drive1");
+        QCOMPARE(drives->count(), 4);  // C:, D:, E: and Z:
+        QVERIFY(drives->itemText(0).startsWith("c:"));
+        QVERIFY(drives->currentText().startsWith("c:"));
+        QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA\\ROMS"));
+        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "Dir1")), QStringList({"C:\\", "SEGA", "ROMS"}));
+        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "File1")),
+                 QStringList({"GAME.BIN", "locked.md", "pack.zip", "sonic.smd"}));  // hidden files are left out, read-only ones are listed
+        QVERIFY(Rig::In<QWidget>(s, "drive1")->hasFocus() || !s.isActiveWindow());
+    }
+
+    void clickAndDoubleClickFillTheTextAndTheTarget() {
+        Rig rig;
+        FileSelector& s = rig.Game();
+        auto* dir = Rig::In<QListWidget>(s, "Dir1");
+        auto* files = Rig::In<QListWidget>(s, "File1");
+        auto* text1 = Rig::In<QLineEdit>(s, "text1");
+        Rig::ClickEntry(files, "GAME.BIN");
+        QCOMPARE(text1->text(), QString("C:\\GAME.BIN"));
+
+        QSignalSpy moved(Rig::In<DirectoryList>(s, "Dir1"), &DirectoryList::pathChanged);
+        Rig::ClickEntry(dir, "SEGA", true);
+        QCOMPARE(moved.count(), 1);
+        Rig::ClickEntry(dir, "ROMS", true);
+        QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string("C:\\SEGA\\ROMS"));
+        QCOMPARE(text1->text(), QString("C:\\GAME.BIN"));  // changing directory keeps text1
+        Rig::ClickEntry(files, "GAME.BIN");
+        QCOMPARE(text1->text(), QString("C:\\SEGA\\ROMS\\GAME.BIN"));
+
+        QVERIFY(s.isVisible());
+        Rig::ClickEntry(files, "pack.zip", true);
+        QVERIFY(!s.isVisible());
+        auto* mainText1 = rig.window.findChild<QLineEdit*>("Text1");
+        QCOMPARE(mainText1->text(), QString("C:\\SEGA\\ROMS\\pack.zip"));
+        QVERIFY(rig.window.findChild<QCheckBox*>("Check1")->isChecked());
+        QCOMPARE(text1->text(), QString("C:\\SEGA\\ROMS\\pack.zip"));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
+    void enterInTheFileListActsAsADoubleClick() {
+        Rig rig;
+        rig.host.ChangeDirectory("C:\\SEGA\\ROMS");
+        FileSelector& s = rig.Game();
+        auto* files = Rig::In<QListWidget>(s, "File1");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Down);
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\SEGA\\ROMS\\locked.md"));
+        QTest::keyClick(files, Qt::Key_Return);
+        QVERIFY(!s.isVisible());
+        QCOMPARE(rig.window.ImagePath(), std::string("C:\\SEGA\\ROMS\\locked.md"));
+    }
+
+    void anUnpluggedDriveFallsBackToC() {
+        Rig rig;
+        rig.host.ChangeDirectory("C:\\SEGA");
+        FileSelector& s = rig.Game();
+        auto* drives = Rig::In<QComboBox>(s, "drive1");
+        drives->setCurrentIndex(1);  // d:
+        QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("D:\\"));
+        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "File1")), QStringList({"DUMP.BIN"}));
+        drives->setCurrentIndex(2);  // e:, whose folder is missing
+        QVERIFY(drives->currentText().startsWith("c:"));
+        QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA"));
+        QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string("C:\\SEGA"));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
+    void cancelOkAndSelectHandOverAsDesigned() {
+        Rig rig;
+        auto* mainText1 = rig.window.findChild<QLineEdit*>("Text1");
+        mainText1->setText("C:\\TYPED.ZIP");
+        FileSelector& s = rig.Game();
+        QCOMPARE(mainText1->text(), QString());  // the first showing copies the empty text1
+        QVERIFY(!rig.window.findChild<QCheckBox*>("Check1")->isChecked());
+
+        Rig::ClickEntry(Rig::In<QListWidget>(s, "File1"), "GAME.BIN");
+        QTest::mouseClick(Rig::In<QPushButton>(s, "Command2"), Qt::LeftButton);
+        QVERIFY(!s.isVisible());
+        QCOMPARE(mainText1->text(), QString());
+        mainText1->setText("C:\\OTHER.BIN");
+        rig.window.findChild<QPushButton*>("Command4")->click();
+        QVERIFY(s.isVisible());
+        QCOMPARE(mainText1->text(), QString("C:\\GAME.BIN"));  // later showings copy the last path
+
+        Rig::In<QLineEdit>(s, "text1")->clear();
+        QTest::mouseClick(Rig::In<QPushButton>(s, "COmmand1"), Qt::LeftButton);
+        QCOMPARE(mainText1->text(), QString());  // Ok hands over an empty text too
+
+        rig.window.ShowEmulatorSelector();
+        FileSelector& exe = *rig.window.exeFileSelector();
+        const std::string before = rig.window.EmulatorPath();
+        QTest::mouseClick(Rig::In<QPushButton>(exe, "COmmand1"), Qt::LeftButton);
+        QVERIFY(!exe.isVisible());
+        QCOMPARE(rig.window.EmulatorPath(), before);  // Select hands over no empty text
+
+        rig.window.ShowEmulatorSelector();
+        QTest::keyClicks(Rig::In<QLineEdit>(exe, "text1"), "X:\\NO SUCH\\GENEM.EXE");
+        QTest::mouseClick(Rig::In<QPushButton>(exe, "COmmand1"), Qt::LeftButton);
+        QCOMPARE(rig.window.EmulatorPath(), std::string("X:\\NO SUCH\\GENEM.EXE"));
+    }
+
+    void showingAVisibleSelectorChangesNothing() {
+        Rig rig;
+        FileSelector& s = rig.Game();
+        Rig::ClickEntry(Rig::In<QListWidget>(s, "Dir1"), "SEGA", true);
+        Rig::In<QLineEdit>(s, "text1")->setText("C:\\KEEP.BIN");
+        s.move(300, 300);
+        rig.window.findChild<QPushButton*>("Command4")->click();
+        QCOMPARE(rig.window.gameFileSelector(), &s);
+        QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA"));
+        QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\KEEP.BIN"));
+        QCOMPARE(s.pos(), QPoint(300, 300));
+        s.close();
+        QVERIFY2(s.isVisible(), "a selector closes only through its buttons");
+    }
+
+    void runWithNoEmulatorPathOpensTheEmulatorSelector() {
+        Rig rig;
+        rig.window.findChild<QLineEdit*>("Text4")->clear();
+        rig.window.findChild<QPushButton*>("Run")->click();
+        QVERIFY(rig.window.exeFileSelector());
+        QVERIFY(rig.window.exeFileSelector()->isVisible());
+        QVERIFY(rig.boxes.shown.empty());
+        rig.window.findChild<QPushButton*>("Command3")->click();
+        QVERIFY(rig.window.exeFileSelector()->isVisible());
+    }
+
+    void theAboutBoxShowsHidesAndComesBackWhereLeft() {
+        Rig rig;
+        rig.window.findChild<QPushButton*>("Command2")->click();
+        AboutBox* about = rig.window.aboutBox();
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->windowTitle(), QString("About..."));
+        QCOMPARE(about->size(), QSize(273, 196));
+        QCOMPARE(about->pos(), QPoint(174, 213));
+        QCOMPARE(about->windowType(), Qt::Window);  // it keeps its task-bar button
+        QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
+        auto* title = about->findChild<QLabel*>("Label2");
+        QCOMPARE(title->text(), QString("Sega Genesis Cartivo for Windows 95"));
+        QVERIFY(title->font().bold() && title->font().italic());
+        QCOMPARE(title->font().pointSizeF(), 14.25);
+        QCOMPARE(about->findChild<QGroupBox*>("Frame1")->title(), QString("Updates :"));
+        QCOMPARE(about->findChild<QPushButton*>("Command1")->text(), QString("Ok..."));
+
+        about->move(40, 50);
+        rig.window.findChild<QPushButton*>("Command2")->click();
+        QCOMPARE(rig.window.aboutBox(), about);
+        QCOMPARE(about->pos(), QPoint(40, 50));
+        QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QVERIFY(!about->isVisible());
+        rig.window.findChild<QPushButton*>("Command2")->click();
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->pos(), QPoint(40, 50));
+        rig.window.EndProgram();
+        QVERIFY(!about->isVisible());
+    }
+};
+
+QTEST_MAIN(FileSelectorTest)
+#include "file_selector_test.moc"
