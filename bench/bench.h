@@ -37,6 +37,7 @@ inline void PrintFigure(const std::string& name, double ours, double reference,
 
 void RunUnpackBenchmarks();
 void RunStartupBenchmarks(const std::string& self);
+void RunFileListBenchmarks(int argc, char** argv);
 int ShowOneWindow(int argc, char** argv, const std::string& which);
 
 }  // namespace cartivo::bench

@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     std::printf("%-52s %13s %13s\n", "figure", "Cartivo", "reference");
     cartivo::bench::RunUnpackBenchmarks();
     cartivo::bench::RunStartupBenchmarks((cartivo::host::OwnProgramFolder() / "cartivo-bench").string());
+    cartivo::bench::RunFileListBenchmarks(argc, argv);
     return 0;
 }

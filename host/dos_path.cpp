@@ -109,13 +109,27 @@ std::vector<std::string> NormalizeComponents(const std::vector<std::string>& bas
 }
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
-    const std::string escaped = EscapeForFnmatch(pattern);
+    return DosPattern(pattern).Matches(name);
+}
+
+DosPattern::DosPattern(std::string_view pattern)
+    : pattern_(pattern), escaped_(EscapeForFnmatch(pattern)) {
+    if (pattern.ends_with(".*")) escapedBase_ = EscapeForFnmatch(pattern.substr(0, pattern.size() - 2));
+    const std::string_view extension = pattern.size() > 2 ? pattern.substr(2) : std::string_view();
+    starDotExtension_ = pattern.starts_with("*.") && !extension.empty() && !HasWildcards(extension);
+    if (starDotExtension_) extension_ = ToUpperAscii(pattern.substr(1));
+}
+
+bool DosPattern::Matches(std::string_view name) const {
+    if (starDotExtension_) {
+        return name.size() > extension_.size() &&
+               EqualsIgnoringCase(name.substr(name.size() - extension_.size()), extension_);
+    }
     const std::string nameText(name);
-    if (fnmatch(escaped.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0) return true;
+    if (fnmatch(escaped_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0) return true;
     // In DOS a trailing ".*" also takes names that have no extension at all.
-    if (pattern.ends_with(".*") && nameText.find('.') == std::string::npos) {
-        const std::string base = EscapeForFnmatch(pattern.substr(0, pattern.size() - 2));
-        return fnmatch(base.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0;
+    if (!escapedBase_.empty() && nameText.find('.') == std::string::npos) {
+        return fnmatch(escapedBase_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0;
     }
     return false;
 }

@@ -24,6 +24,20 @@ std::vector<std::string> NormalizeComponents(const std::vector<std::string>& bas
 // DOS wildcard match, letter case ignored; "*.*" also matches names without a dot.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
+// A pattern prepared once for matching many names, as a folder listing does.
+class DosPattern {
+public:
+    explicit DosPattern(std::string_view pattern);
+    bool Matches(std::string_view name) const;
+
+private:
+    std::string pattern_;
+    std::string escaped_;
+    std::string escapedBase_;  // for "NAME.*" matching "NAME"
+    std::string extension_;    // upper case, for the common "*.EXT"
+    bool starDotExtension_ = false;
+};
+
 bool HasWildcards(std::string_view text);
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

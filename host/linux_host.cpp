@@ -94,7 +94,7 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     const DosLocation location = drives_.Resolve(pattern);
     if (location.components.empty()) return {};
     const fs::path folder = location.native.parent_path();
-    const std::string namePattern = location.components.back();
+    const DosPattern namePattern(location.components.back());
     if (!IsDirectory(folder)) return {};
 
     std::vector<std::string> names;
@@ -107,7 +107,7 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
 
     std::vector<fs::path> matches;
     for (const std::string& name : names) {
-        if (IsHiddenName(name) || !MatchesDosPattern(name, namePattern)) continue;
+        if (IsHiddenName(name) || !namePattern.Matches(name)) continue;
         struct stat info {};
         if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         matches.push_back(folder / name);
@@ -211,20 +211,20 @@ std::string LinuxHost::DirectoryPath(const std::string& path) {
 namespace {
 
 void SortIgnoringCase(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string upperA = ToUpperAscii(a);
-        const std::string upperB = ToUpperAscii(b);
-        return upperA != upperB ? upperA < upperB : a < b;
-    });
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) keyed.emplace_back(ToUpperAscii(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
-std::vector<std::string> SplitPatterns(const std::string& patterns) {
-    std::vector<std::string> parts;
+std::vector<DosPattern> SplitPatterns(const std::string& patterns) {
+    std::vector<DosPattern> parts;
     std::size_t start = 0;
     while (start <= patterns.size()) {
         std::size_t end = patterns.find(';', start);
         if (end == std::string::npos) end = patterns.size();
-        if (end > start) parts.push_back(patterns.substr(start, end - start));
+        if (end > start) parts.emplace_back(std::string_view(patterns).substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -250,7 +250,7 @@ std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) {
 std::vector<std::string> LinuxHost::ListFiles(const std::string& path, const std::string& patterns) {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
-    const std::vector<std::string> parts = SplitPatterns(patterns);
+    const std::vector<DosPattern> parts = SplitPatterns(patterns);
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(location.native, error), end; !error && it != end;
@@ -258,7 +258,7 @@ std::vector<std::string> LinuxHost::ListFiles(const std::string& path, const std
         const std::string name = it->path().filename().string();
         if (IsHiddenName(name)) continue;
         if (std::none_of(parts.begin(), parts.end(),
-                         [&](const std::string& part) { return MatchesDosPattern(name, part); })) {
+                         [&](const DosPattern& part) { return part.Matches(name); })) {
             continue;
         }
         std::error_code typeError;

@@ -82,6 +82,25 @@ printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp - "$c/EMU/args.txt" ||
     fail "the emulator got $(cat "$c/EMU/args.txt")"
 [ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the image was not unpacked"
 
+echo "Pick the cartridge in the cartridge selector, then Run"
+rm "$c/EMU/args.txt"
+click_at 400 104                          # "..." beside Text1
+selector="$(timeout 20 bash -c "$(declare -f window_named); window_named 'Select a Sega Megadrive/Genesis Cartridge Image...'")" ||
+    fail "no cartridge selector"
+xdotool windowfocus --sync "$selector"
+# Keyboard: from the drive list into the directory list, up to C:\, down into ROMS.
+xdotool key --delay 100 Tab Home Return End Return
+sleep 0.3
+# Mouse: a double click on the first file hands it over and hides the selector.
+xdotool mousemove --window "$selector" 220 27 click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool search --onlyvisible --name '^Select a Sega' >/dev/null && fail "the selector stayed open"
+import -window "$main" "$artefacts/main-window-picked.png"
+click_at 272 229
+wait_for_file "$c/EMU/args.txt"
+printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp - "$c/EMU/args.txt" ||
+    fail "the emulator got $(cat "$c/EMU/args.txt")"
+
 echo "Quit saves the settings"
 click_at 352 229
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
