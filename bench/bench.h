@@ -27,8 +27,8 @@ inline double MedianMilliseconds(int runs, const std::function<void()>& action) 
 inline void PrintFigure(const std::string& name, double ours, double reference,
                         const char* unit = "ms") {
     if (reference > 0) {
-        std::printf("%-52s %10.3f %s %10.3f %s   ratio %.2f\n", name.c_str(), ours, unit,
-                    reference, unit, ours / reference);
+        std::printf("%-52s %10.3f %s %10.3f %s   ratio %.2f\n", name.c_str(), ours, unit, reference,
+                    unit, ours / reference);
     } else {
         std::printf("%-52s %10.3f %s\n", name.c_str(), ours, unit);
     }

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace cartivo::bench {
 
 void RunFileListBenchmarks(int argc, char** argv) {
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     testing::TempPrefix prefix;
     const fs::path folder = prefix.driveC() / "ROMS";
@@ -26,14 +27,16 @@ void RunFileListBenchmarks(int argc, char** argv) {
     const double ours = MedianMilliseconds(7, [&] {
         ui::FileList list(host, "*.md;*.smd;*.bin;*.zip;*.mgd", nullptr);
         list.SetPath("C:\\ROMS");
-        if (list.count() != 5000) throw std::runtime_error("wrong number of files listed");
+        if (list.count() != 5000)
+            throw std::runtime_error("wrong number of files listed");
     });
     const double reference = MedianMilliseconds(7, [&] {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(folder)) {
             count += entry.path().filename().string().empty() ? 0 : 1;
         }
-        if (count != 20000) throw std::runtime_error("wrong number of files");
+        if (count != 20000)
+            throw std::runtime_error("wrong number of files");
     });
     PrintFigure("fill File1: 20,000 files, 5,000 matching, vs listing", ours, reference);
 }

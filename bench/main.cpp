@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-52s %13s %13s\n", "figure", "Cartivo", "reference");
     cartivo::bench::RunUnpackBenchmarks();
-    cartivo::bench::RunStartupBenchmarks((cartivo::host::OwnProgramFolder() / "cartivo-bench").string());
+    cartivo::bench::RunStartupBenchmarks(
+        (cartivo::host::OwnProgramFolder() / "cartivo-bench").string());
     cartivo::bench::RunFileListBenchmarks(argc, argv);
     return 0;
 }

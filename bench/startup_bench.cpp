@@ -35,10 +35,12 @@ struct ChildRun {
 ChildRun TimeChild(const std::string& self, const std::string& which) {
     std::vector<std::string> arguments = {self, "--show", which};
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     int report[2];
-    if (pipe(report) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(report) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
@@ -48,7 +50,8 @@ ChildRun TimeChild(const std::string& self, const std::string& which) {
     const int started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(report[1]);
-    if (started != 0) throw std::runtime_error("cannot start " + self);
+    if (started != 0)
+        throw std::runtime_error("cannot start " + self);
     int status = 0;
     waitpid(pid, &status, 0);
     ChildRun run;
@@ -66,11 +69,13 @@ ChildRun TimeChild(const std::string& self, const std::string& which) {
 
 long PeakResidentKibibytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
+    if (!status)
+        return 0;
     char line[256];
     long peak = 0;
     while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+            break;
     }
     std::fclose(status);
     return peak;
@@ -88,7 +93,8 @@ int ShowOneWindow(int argc, char** argv, const std::string& which) {
         host = std::make_unique<host::LinuxHost>();
         host->SetMessageBoxPresenter(&boxes);
         auto main = std::make_unique<ui::MainWindow>(*host);
-        if (!main->Load()) return 1;
+        if (!main->Load())
+            return 1;
         window = std::move(main);
     } else {
         // The least window that shows a line of text, so both pay for the fonts.
@@ -108,10 +114,12 @@ void RunStartupBenchmarks(const std::string& self) {
     testing::TempPrefix prefix;
     fs::create_directories(prefix.driveC() / "EMU");
     testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
-    testing::WriteFile(prefix.driveC() / "Cartivo.ini",
-                       "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
-                       "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::WriteFile(
+        prefix.driveC() / "Cartivo.ini",
+        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+        "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     std::vector<ChildRun> cartivo, bare;
     for (int i = 0; i < 9; ++i) {
@@ -125,8 +133,9 @@ void RunStartupBenchmarks(const std::string& self) {
     };
     PrintFigure("start-up to main window shown vs bare Qt window",
                 median(cartivo, &ChildRun::milliseconds), median(bare, &ChildRun::milliseconds));
-    PrintFigure("peak memory at start-up vs bare Qt window", median(cartivo, &ChildRun::peakMebibytes),
-                median(bare, &ChildRun::peakMebibytes), "MiB");
+    PrintFigure("peak memory at start-up vs bare Qt window",
+                median(cartivo, &ChildRun::peakMebibytes), median(bare, &ChildRun::peakMebibytes),
+                "MiB");
 }
 
 }  // namespace cartivo::bench

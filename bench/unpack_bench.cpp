@@ -37,7 +37,8 @@ std::string RomLikeImage(std::size_t size) {
             state ^= state << 17;
             image += static_cast<char>(state);
         }
-        for (int i = 0; i < 4 && image.size() < size; ++i) image += block;
+        for (int i = 0; i < 4 && image.size() < size; ++i)
+            image += block;
     }
     image.resize(size);
     return image;
@@ -45,7 +46,8 @@ std::string RomLikeImage(std::size_t size) {
 
 void RunAndWait(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
@@ -95,7 +97,8 @@ void RunUnpackBenchmarks() {
         launcher.Run();
     });
     PrintFigure("Run to emulator start (unpacked image)", run, 0);
-    if (!boxes.shown.empty()) std::printf("  (Run showed: %s)\n", boxes.shown.front().text.c_str());
+    if (!boxes.shown.empty())
+        std::printf("  (Run showed: %s)\n", boxes.shown.front().text.c_str());
 }
 
 }  // namespace cartivo::bench

@@ -4,15 +4,19 @@ namespace cartivo::host {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) return words;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i == line.size())
+        return words;
 
     std::string program;
     bool quoted = false;
@@ -28,8 +32,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     words.push_back(program);
 
     while (true) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        if (i >= line.size()) break;
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
         std::string word;
         quoted = false;
         while (i < line.size()) {
@@ -61,7 +67,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
                 ++i;
                 continue;
             }
-            if (IsBlank(c) && !quoted) break;
+            if (IsBlank(c) && !quoted)
+                break;
             word += c;
             ++i;
         }

@@ -11,10 +11,16 @@ namespace cartivo::host {
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDriveLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Characters that DOS never allows in a name; wildcards are checked by the callers.
 bool IsForbidden(char c) {
@@ -26,7 +32,8 @@ bool IsForbidden(char c) {
 std::string EscapeForFnmatch(std::string_view pattern) {
     std::string escaped;
     for (char c : pattern) {
-        if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+        if (c == '[' || c == ']' || c == '\\')
+            escaped += '\\';
         escaped += c;
     }
     return escaped;
@@ -47,9 +54,9 @@ std::string ToLowerAscii(std::string_view text) {
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
 }
 
 bool HasWildcards(std::string_view text) {
@@ -78,10 +85,12 @@ DosPathParts SplitDosPath(std::string_view path) {
     std::size_t start = 0;
     while (start <= rest.size()) {
         std::size_t end = rest.find('\\', start);
-        if (end == std::string_view::npos) end = rest.size();
+        if (end == std::string_view::npos)
+            end = rest.size();
         std::string_view component = rest.substr(start, end - start);
         // Trailing blanks are dropped by DOS; doubled separators name nothing.
-        while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+        while (!component.empty() && component.back() == ' ')
+            component.remove_suffix(1);
         if (!component.empty()) {
             if (std::any_of(component.begin(), component.end(), IsForbidden)) {
                 throw HostError(HostErrorNumber::BadFileName,
@@ -98,9 +107,11 @@ std::vector<std::string> NormalizeComponents(const std::vector<std::string>& bas
                                              const std::vector<std::string>& relative) {
     std::vector<std::string> result = base;
     for (const std::string& component : relative) {
-        if (component == ".") continue;
+        if (component == ".")
+            continue;
         if (component == "..") {
-            if (!result.empty()) result.pop_back();
+            if (!result.empty())
+                result.pop_back();
             continue;
         }
         result.push_back(component);
@@ -114,10 +125,12 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 
 DosPattern::DosPattern(std::string_view pattern)
     : pattern_(pattern), escaped_(EscapeForFnmatch(pattern)) {
-    if (pattern.ends_with(".*")) escapedBase_ = EscapeForFnmatch(pattern.substr(0, pattern.size() - 2));
+    if (pattern.ends_with(".*"))
+        escapedBase_ = EscapeForFnmatch(pattern.substr(0, pattern.size() - 2));
     const std::string_view extension = pattern.size() > 2 ? pattern.substr(2) : std::string_view();
     starDotExtension_ = pattern.starts_with("*.") && !extension.empty() && !HasWildcards(extension);
-    if (starDotExtension_) extension_ = ToUpperAscii(pattern.substr(1));
+    if (starDotExtension_)
+        extension_ = ToUpperAscii(pattern.substr(1));
 }
 
 bool DosPattern::Matches(std::string_view name) const {
@@ -126,7 +139,8 @@ bool DosPattern::Matches(std::string_view name) const {
                EqualsIgnoringCase(name.substr(name.size() - extension_.size()), extension_);
     }
     const std::string nameText(name);
-    if (fnmatch(escaped_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0) return true;
+    if (fnmatch(escaped_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0)
+        return true;
     // In DOS a trailing ".*" also takes names that have no extension at all.
     if (!escapedBase_.empty() && nameText.find('.') == std::string::npos) {
         return fnmatch(escapedBase_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0;

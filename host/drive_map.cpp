@@ -15,7 +15,9 @@ namespace cartivo::host {
 
 namespace {
 
-char ToDriveLetter(char c) { return ToUpperAscii(std::string(1, c))[0]; }
+char ToDriveLetter(char c) {
+    return ToUpperAscii(std::string(1, c))[0];
+}
 
 fs::path EntryFor(const fs::path& prefix, char letter) {
     return prefix / "dosdevices" / (std::string(1, ToLowerAscii(std::string(1, letter))[0]) + ":");
@@ -29,14 +31,17 @@ bool EntryExists(const fs::path& entry) {
 // The first name in the folder, in byte order, that equals the component ignoring case.
 std::optional<std::string> FindSpelling(const fs::path& folder, const std::string& component) {
     struct stat info {};
-    if (lstat((folder / component).c_str(), &info) == 0) return component;
+    if (lstat((folder / component).c_str(), &info) == 0)
+        return component;
     std::error_code error;
     std::vector<std::string> matches;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
-        if (EqualsIgnoringCase(name, component)) matches.push_back(std::move(name));
+        if (EqualsIgnoringCase(name, component))
+            matches.push_back(std::move(name));
     }
-    if (matches.empty()) return std::nullopt;
+    if (matches.empty())
+        return std::nullopt;
     return *std::min_element(matches.begin(), matches.end());
 }
 
@@ -45,7 +50,8 @@ std::optional<std::string> FindSpelling(const fs::path& folder, const std::strin
 std::string DosLocation::DosText() const {
     std::string text = std::string(1, drive) + ":\\";
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0) text += '\\';
+        if (i > 0)
+            text += '\\';
         text += components[i];
     }
     return text;
@@ -56,7 +62,8 @@ DriveMap::DriveMap(fs::path prefix) : prefix_(std::move(prefix)) {
     std::error_code error;
     const fs::path working = fs::current_path(error);
     std::optional<DosLocation> start;
-    if (!error) start = FromNative(working);
+    if (!error)
+        start = FromNative(working);
     if (start) {
         currentDrive_ = start->drive;
         currentDirectories_[start->drive] = start->components;
@@ -64,7 +71,8 @@ DriveMap::DriveMap(fs::path prefix) : prefix_(std::move(prefix)) {
 }
 
 fs::path DriveMap::DefaultPrefix() {
-    if (const char* prefix = std::getenv("CARTIVO_PREFIX"); prefix && *prefix) return prefix;
+    if (const char* prefix = std::getenv("CARTIVO_PREFIX"); prefix && *prefix)
+        return prefix;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
         return fs::path(data) / "cartivo";
     }
@@ -75,11 +83,15 @@ fs::path DriveMap::DefaultPrefix() {
 void DriveMap::CreateDefaultDevices() const {
     const fs::path devices = prefix_ / "dosdevices";
     std::error_code error;
-    if (fs::exists(devices, error)) return;
+    if (fs::exists(devices, error))
+        return;
     fs::create_directories(prefix_ / "drive_c", error);
-    if (!error) fs::create_directories(devices, error);
-    if (!error) fs::create_directory_symlink("../drive_c", devices / "c:", error);
-    if (!error) fs::create_directory_symlink("/", devices / "z:", error);
+    if (!error)
+        fs::create_directories(devices, error);
+    if (!error)
+        fs::create_directory_symlink("../drive_c", devices / "c:", error);
+    if (!error)
+        fs::create_directory_symlink("/", devices / "z:", error);
     if (error) {
         ThrowFromErrno(error.value(), "Cannot create the drive folder", devices.string());
     }
@@ -88,7 +100,8 @@ void DriveMap::CreateDefaultDevices() const {
 std::vector<char> DriveMap::Letters() const {
     std::vector<char> letters;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (EntryExists(EntryFor(prefix_, letter))) letters.push_back(letter);
+        if (EntryExists(EntryFor(prefix_, letter)))
+            letters.push_back(letter);
     }
     return letters;
 }
@@ -123,8 +136,7 @@ DosLocation DriveMap::Resolve(std::string_view dosPath) const {
     const std::vector<std::string> wanted = NormalizeComponents(base, parts.components);
     for (std::size_t i = 0; i + 1 < wanted.size(); ++i) {
         if (HasWildcards(wanted[i])) {
-            throw HostError(HostErrorNumber::BadFileName,
-                            "Bad file name: " + std::string(dosPath));
+            throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + std::string(dosPath));
         }
     }
     fs::path native = DriveRoot(location.drive);
@@ -148,7 +160,8 @@ DosLocation DriveMap::Resolve(std::string_view dosPath) const {
 std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
     std::error_code error;
     const fs::path real = fs::weakly_canonical(folder, error);
-    if (error) return std::nullopt;
+    if (error)
+        return std::nullopt;
     std::optional<DosLocation> best;
     std::size_t bestLength = 0;
     for (char letter : Letters()) {
@@ -160,15 +173,18 @@ std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
         }
         auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
         // A root of "/" iterates as one empty-named element after the slash on some paths.
-        const bool isPrefix = rootEnd == root.end() ||
-                              (std::next(rootEnd) == root.end() && rootEnd->empty());
-        if (!isPrefix) continue;
+        const bool isPrefix =
+            rootEnd == root.end() || (std::next(rootEnd) == root.end() && rootEnd->empty());
+        if (!isPrefix)
+            continue;
         const std::size_t length = root.string().size();
-        if (best && length <= bestLength) continue;
+        if (best && length <= bestLength)
+            continue;
         DosLocation location;
         location.drive = letter;
         for (auto it = realIt; it != real.end(); ++it) {
-            if (!it->empty()) location.components.push_back(it->string());
+            if (!it->empty())
+                location.components.push_back(it->string());
         }
         location.native = real;
         best = location;
@@ -187,13 +203,14 @@ void DriveMap::ChangeDirectory(std::string_view dosPath) {
     const DosLocation location = Resolve(dosPath);
     std::error_code error;
     if (!fs::is_directory(location.native, error)) {
-        throw HostError(HostErrorNumber::PathNotFound,
-                        "Path not found: " + std::string(dosPath));
+        throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + std::string(dosPath));
     }
     currentDirectories_[location.drive] = location.components;
 }
 
-DosLocation DriveMap::CurrentLocation() const { return CurrentLocationOf(currentDrive_); }
+DosLocation DriveMap::CurrentLocation() const {
+    return CurrentLocationOf(currentDrive_);
+}
 
 DosLocation DriveMap::CurrentLocationOf(char letter) const {
     letter = ToDriveLetter(letter);
@@ -201,7 +218,8 @@ DosLocation DriveMap::CurrentLocationOf(char letter) const {
     location.drive = letter;
     location.components = CurrentComponents(letter);
     fs::path native = DriveRoot(letter);
-    for (const std::string& component : location.components) native /= component;
+    for (const std::string& component : location.components)
+        native /= component;
     location.native = native;
     return location;
 }

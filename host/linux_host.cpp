@@ -35,11 +35,14 @@ bool IsDirectory(const fs::path& path) {
 // DOS's read-only attribute is the owner's write bit; it is honoured even for root.
 bool IsWriteProtected(const fs::path& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return false;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
     return (info.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-bool IsHiddenName(const std::string& name) { return name.starts_with('.'); }
+bool IsHiddenName(const std::string& name) {
+    return name.starts_with('.');
+}
 
 void RequireFolder(const fs::path& folder, const std::string& dosPath) {
     if (!IsDirectory(folder)) {
@@ -48,8 +51,7 @@ void RequireFolder(const fs::path& folder, const std::string& dosPath) {
 }
 
 void ThrowReadOnly(const std::string& what, const std::string& dosPath) {
-    throw HostError(HostErrorNumber::PermissionDenied,
-                    what + " " + dosPath + ": it is read-only");
+    throw HostError(HostErrorNumber::PermissionDenied, what + " " + dosPath + ": it is read-only");
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -66,19 +68,27 @@ void WriteAll(int fd, const std::string& text, const std::string& dosPath) {
     while (done < text.size()) {
         const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ThrowFromErrno(errno, "Cannot write", dosPath);
         }
         done += static_cast<std::size_t>(written);
     }
 }
 
-void WriteInPlace(const fs::path& native, const std::string& text, const std::string& dosPath) {
+enum class Durability { Flushed, Buffered };
+
+void WriteInPlace(const fs::path& native, const std::string& text, const std::string& dosPath,
+                  Durability durability) {
     UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid()) ThrowFromErrno(errno, "Cannot open", dosPath);
+    if (!fd.valid())
+        ThrowFromErrno(errno, "Cannot open", dosPath);
     WriteAll(fd.get(), text, dosPath);
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowFromErrno(errno, "Cannot write", dosPath);
-    if (::close(fd.Release()) != 0) ThrowFromErrno(errno, "Cannot write", dosPath);
+    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0 && errno != EINVAL) {
+        ThrowFromErrno(errno, "Cannot write", dosPath);
+    }
+    if (::close(fd.Release()) != 0)
+        ThrowFromErrno(errno, "Cannot write", dosPath);
 }
 
 }  // namespace
@@ -92,32 +102,39 @@ fs::path LinuxHost::NativePath(const std::string& dosPath) const {
 
 std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool firstOnly) const {
     const DosLocation location = drives_.Resolve(pattern);
-    if (location.components.empty()) return {};
+    if (location.components.empty())
+        return {};
     const fs::path folder = location.native.parent_path();
     const DosPattern namePattern(location.components.back());
-    if (!IsDirectory(folder)) return {};
+    if (!IsDirectory(folder))
+        return {};
 
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         names.push_back(it->path().filename().string());
     }
-    if (error) ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
     std::sort(names.begin(), names.end());
 
     std::vector<fs::path> matches;
     for (const std::string& name : names) {
-        if (IsHiddenName(name) || !namePattern.Matches(name)) continue;
+        if (IsHiddenName(name) || !namePattern.Matches(name))
+            continue;
         struct stat info {};
-        if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
         matches.push_back(folder / name);
-        if (firstOnly) break;
+        if (firstOnly)
+            break;
     }
     return matches;
 }
 
 std::string LinuxHost::FindFirstFile(const std::string& pattern) {
-    if (pattern.empty()) return {};
+    if (pattern.empty())
+        return {};
     const std::vector<fs::path> matches = MatchingFiles(pattern, true);
     return matches.empty() ? std::string() : matches.front().filename().string();
 }
@@ -133,7 +150,8 @@ void LinuxHost::DeleteFiles(const std::string& pattern) {
                             "Cannot delete " + file.filename().string() + " (" + pattern +
                                 "): the file is read-only");
         }
-        if (::unlink(file.c_str()) != 0) ThrowFromErrno(errno, "Cannot delete", file.string());
+        if (::unlink(file.c_str()) != 0)
+            ThrowFromErrno(errno, "Cannot delete", file.string());
     }
 }
 
@@ -145,7 +163,8 @@ void LinuxHost::MakeDirectory(const std::string& path) {
     }
     const fs::path parent = location.native.parent_path();
     RequireFolder(parent, path);
-    if (IsWriteProtected(parent)) ThrowReadOnly("Cannot make folder in", path);
+    if (IsWriteProtected(parent))
+        ThrowReadOnly("Cannot make folder in", path);
     if (::mkdir(location.native.c_str(), 0755) != 0) {
         ThrowFromErrno(errno, "Cannot make folder", path);
     }
@@ -166,11 +185,13 @@ void LinuxHost::RemoveDirectory(const std::string& path) {
     if (IsWriteProtected(location.native.parent_path())) {
         ThrowReadOnly("Cannot remove folder from", path);
     }
-    if (::rmdir(location.native.c_str()) != 0) ThrowFromErrno(errno, "Cannot remove folder", path);
+    if (::rmdir(location.native.c_str()) != 0)
+        ThrowFromErrno(errno, "Cannot remove folder", path);
 }
 
 void LinuxHost::ChangeDrive(const std::string& drive) {
-    if (drive.empty()) return;
+    if (drive.empty())
+        return;
     const char letter = drive.front();
     if (!std::isalpha(static_cast<unsigned char>(letter))) {
         throw HostError(HostErrorNumber::DeviceUnavailable, "No such drive: " + drive);
@@ -178,9 +199,13 @@ void LinuxHost::ChangeDrive(const std::string& drive) {
     drives_.ChangeDrive(letter);
 }
 
-void LinuxHost::ChangeDirectory(const std::string& path) { drives_.ChangeDirectory(path); }
+void LinuxHost::ChangeDirectory(const std::string& path) {
+    drives_.ChangeDirectory(path);
+}
 
-std::string LinuxHost::CurrentDirectory() { return drives_.CurrentLocation().DosText(); }
+std::string LinuxHost::CurrentDirectory() {
+    return drives_.CurrentLocation().DosText();
+}
 
 std::vector<DriveInfo> LinuxHost::Drives() {
     std::vector<DriveInfo> drives;
@@ -213,9 +238,11 @@ namespace {
 void SortIgnoringCase(std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
-    for (std::string& name : names) keyed.emplace_back(ToUpperAscii(name), std::move(name));
+    for (std::string& name : names)
+        keyed.emplace_back(ToUpperAscii(name), std::move(name));
     std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
 }
 
 std::vector<DosPattern> SplitPatterns(const std::string& patterns) {
@@ -223,8 +250,10 @@ std::vector<DosPattern> SplitPatterns(const std::string& patterns) {
     std::size_t start = 0;
     while (start <= patterns.size()) {
         std::size_t end = patterns.find(';', start);
-        if (end == std::string::npos) end = patterns.size();
-        if (end > start) parts.emplace_back(std::string_view(patterns).substr(start, end - start));
+        if (end == std::string::npos)
+            end = patterns.size();
+        if (end > start)
+            parts.emplace_back(std::string_view(patterns).substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -240,14 +269,17 @@ std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) {
     for (fs::directory_iterator it(location.native, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!IsHiddenName(name) && IsDirectory(it->path())) names.push_back(name);
+        if (!IsHiddenName(name) && IsDirectory(it->path()))
+            names.push_back(name);
     }
-    if (error) ThrowFromErrno(error.value(), "Cannot read folder", path);
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot read folder", path);
     SortIgnoringCase(names);
     return names;
 }
 
-std::vector<std::string> LinuxHost::ListFiles(const std::string& path, const std::string& patterns) {
+std::vector<std::string> LinuxHost::ListFiles(const std::string& path,
+                                              const std::string& patterns) {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
     const std::vector<DosPattern> parts = SplitPatterns(patterns);
@@ -256,15 +288,18 @@ std::vector<std::string> LinuxHost::ListFiles(const std::string& path, const std
     for (fs::directory_iterator it(location.native, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (IsHiddenName(name)) continue;
+        if (IsHiddenName(name))
+            continue;
         if (std::none_of(parts.begin(), parts.end(),
                          [&](const DosPattern& part) { return part.Matches(name); })) {
             continue;
         }
         std::error_code typeError;
-        if (it->is_regular_file(typeError)) names.push_back(name);
+        if (it->is_regular_file(typeError))
+            names.push_back(name);
     }
-    if (error) ThrowFromErrno(error.value(), "Cannot read folder", path);
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot read folder", path);
     SortIgnoringCase(names);
     return names;
 }
@@ -280,7 +315,7 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     if (Exists(location.native) ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
         ThrowReadOnly("Cannot write", path);
     }
-    WriteInPlace(location.native, JoinLines(lines), path);
+    WriteInPlace(location.native, JoinLines(lines), path, Durability::Buffered);
 }
 
 void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
@@ -291,7 +326,8 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot write " + path + ": it is a folder");
     }
-    if (exists && IsWriteProtected(location.native)) ThrowReadOnly("Cannot write", path);
+    if (exists && IsWriteProtected(location.native))
+        ThrowReadOnly("Cannot write", path);
 
     // A link keeps pointing where it did: the new file goes beside its target.
     std::error_code error;
@@ -300,29 +336,34 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
     const std::string text = JoinLines(lines);
 
     struct stat targetInfo {};
-    const bool regular = exists && stat(target.c_str(), &targetInfo) == 0 &&
-                         S_ISREG(targetInfo.st_mode);
+    const bool regular =
+        exists && stat(target.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode);
     if (exists && !regular) {
-        WriteInPlace(target, text, path);  // a device or pipe cannot be swapped for a file
+        // A device or pipe cannot be swapped for a file.
+        WriteInPlace(target, text, path, Durability::Flushed);
         return;
     }
     if (IsWriteProtected(folder)) {
-        if (!exists) ThrowReadOnly("Cannot write in the folder of", path);
-        WriteInPlace(target, text, path);
+        if (!exists)
+            ThrowReadOnly("Cannot write in the folder of", path);
+        WriteInPlace(target, text, path, Durability::Flushed);
         return;
     }
 
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     UniqueFd fd(::mkstemp(temporary.data()));
-    if (!fd.valid()) ThrowFromErrno(errno, "Cannot write", path);
+    if (!fd.valid())
+        ThrowFromErrno(errno, "Cannot write", path);
     try {
         struct stat info {};
-        const mode_t mode = exists && stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777)
-                                                                       : 0644;
+        const mode_t mode =
+            exists && stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
         ::fchmod(fd.get(), mode);
         WriteAll(fd.get(), text, path);
-        if (::fsync(fd.get()) != 0) ThrowFromErrno(errno, "Cannot write", path);
-        if (::close(fd.Release()) != 0) ThrowFromErrno(errno, "Cannot write", path);
+        if (::fsync(fd.get()) != 0)
+            ThrowFromErrno(errno, "Cannot write", path);
+        if (::close(fd.Release()) != 0)
+            ThrowFromErrno(errno, "Cannot write", path);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             ThrowFromErrno(errno, "Cannot replace", path);
         }
@@ -339,16 +380,19 @@ std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
                         "Cannot read " + path + ": it is a folder");
     }
     UniqueFd fd(::open(location.native.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) ThrowFromErrno(errno, "Cannot read", path);
+    if (!fd.valid())
+        ThrowFromErrno(errno, "Cannot read", path);
     std::string content;
     char buffer[8192];
     while (true) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ThrowFromErrno(errno, "Cannot read", path);
         }
-        if (count == 0) break;
+        if (count == 0)
+            break;
         content.append(buffer, static_cast<std::size_t>(count));
     }
     std::vector<std::string> lines;
@@ -361,13 +405,13 @@ std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
         }
         lines.push_back(DecodeLine(std::string_view(content).substr(start, end - start)));
         start = end + 1;
-        if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
+        if (content[end] == '\r' && start < content.size() && content[start] == '\n')
+            ++start;
     }
     return lines;
 }
 
-int LinuxHost::StartProgram(const std::string& commandLine, WindowStyle style,
-                            ErrorOutput errors) {
+int LinuxHost::StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors) {
     return starter_.Start(commandLine, style, errors);
 }
 
@@ -375,10 +419,13 @@ std::optional<TaskEnd> LinuxHost::WaitForTask(int task, std::chrono::millisecond
     return tasks_.Wait(task, limit);
 }
 
-void LinuxHost::StopTask(int task) { tasks_.Stop(task); }
+void LinuxHost::StopTask(int task) {
+    tasks_.Stop(task);
+}
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {
-    if (presenter_) return presenter_->Show(text, style, title);
+    if (presenter_)
+        return presenter_->Show(text, style, title);
     // Without a user interface the box goes to the error stream, and only OK is pressed.
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\r', '\n');

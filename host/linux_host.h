@@ -15,7 +15,7 @@ namespace cartivo::host {
 
 // The host on Linux: drive letters mapped through a prefix folder, DOS programs in DOSBox.
 class LinuxHost final : public Host {
-public:
+  public:
     explicit LinuxHost(std::filesystem::path prefix = DriveMap::DefaultPrefix(),
                        std::vector<std::filesystem::path> programFolders = {OwnProgramFolder()});
 
@@ -31,7 +31,8 @@ public:
     std::vector<DriveInfo> Drives() override;
     std::string DirectoryPath(const std::string& path) override;
     std::vector<std::string> ListDirectories(const std::string& path) override;
-    std::vector<std::string> ListFiles(const std::string& path, const std::string& patterns) override;
+    std::vector<std::string> ListFiles(const std::string& path,
+                                       const std::string& patterns) override;
 
     void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) override;
@@ -53,7 +54,7 @@ public:
     DriveMap& drives() { return drives_; }
     const TaskTable& tasks() const { return tasks_; }
 
-private:
+  private:
     std::vector<std::filesystem::path> MatchingFiles(const std::string& pattern,
                                                      bool firstOnly) const;
 

@@ -14,10 +14,13 @@ std::string WithSignPlace(std::string digits) {
 
 }  // namespace
 
-std::string NumberToText(int value) { return WithSignPlace(std::to_string(value)); }
+std::string NumberToText(int value) {
+    return WithSignPlace(std::to_string(value));
+}
 
 std::string NumberToText(float value) {
-    if (value == 0.0f) value = 0.0f;  // no "-0"
+    if (value == 0.0f)
+        value = 0.0f;  // no "-0"
     std::array<char, 64> buffer{};
     auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return WithSignPlace(std::string(buffer.data(), error == std::errc{} ? end : buffer.data()));
@@ -25,9 +28,11 @@ std::string NumberToText(float value) {
 
 double TextToNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     std::string number;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        number += text[i++];
     bool seenPoint = false;
     bool seenDigit = false;
     for (; i < text.size(); ++i) {
@@ -42,9 +47,11 @@ double TextToNumber(std::string_view text) {
             break;
         }
     }
-    if (!seenDigit) return 0.0;
+    if (!seenDigit)
+        return 0.0;
     // from_chars ignores the locale, which Qt sets from the environment.
-    if (number.starts_with('+')) number.erase(0, 1);
+    if (number.starts_with('+'))
+        number.erase(0, 1);
     double value = 0.0;
     std::from_chars(number.data(), number.data() + number.size(), value);
     return value;

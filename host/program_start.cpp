@@ -41,7 +41,8 @@ bool IsRegularFile(const fs::path& path) {
 
 // The name in the folder that equals the wanted one ignoring case; exact spelling first.
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
-    if (IsRegularFile(folder / name)) return folder / name;
+    if (IsRegularFile(folder / name))
+        return folder / name;
     std::error_code error;
     std::vector<std::string> matches;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -50,14 +51,16 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
             matches.push_back(std::move(candidate));
         }
     }
-    if (matches.empty()) return std::nullopt;
+    if (matches.empty())
+        return std::nullopt;
     return folder / *std::min_element(matches.begin(), matches.end());
 }
 
 std::vector<std::string> CandidateNames(const std::string& name) {
     std::vector<std::string> names = {name};
     if (name.find('.') == std::string::npos) {
-        for (const char* extension : kDosExtensions) names.push_back(name + extension);
+        for (const char* extension : kDosExtensions)
+            names.push_back(name + extension);
     }
     return names;
 }
@@ -70,7 +73,9 @@ ProgramKind Classify(const fs::path& path) {
     const std::string_view start(head.data(), size);
     const std::string extension = ToUpperAscii(path.extension().string());
 
-    if (start.starts_with("\x7f" "ELF") || start.starts_with("#!")) {
+    if (start.starts_with("\x7f"
+                          "ELF") ||
+        start.starts_with("#!")) {
         if (access(path.c_str(), X_OK) != 0) {
             throw HostError(HostErrorNumber::PermissionDenied,
                             "Program " + path.string() + " is not marked as executable");
@@ -85,16 +90,17 @@ ProgramKind Classify(const fs::path& path) {
             file.clear();
             file.seekg(peOffset);
             file.read(signature.data(), signature.size());
-            if (file.gcount() == 4 && std::string_view(signature.data(), 4) ==
-                                          std::string_view("PE\0\0", 4)) {
-                throw HostError(HostErrorNumber::BadFileName,
-                                "Program " + path.string() +
-                                    " is a Windows program, which cannot run here");
+            if (file.gcount() == 4 &&
+                std::string_view(signature.data(), 4) == std::string_view("PE\0\0", 4)) {
+                throw HostError(
+                    HostErrorNumber::BadFileName,
+                    "Program " + path.string() + " is a Windows program, which cannot run here");
             }
         }
         return ProgramKind::Dos;
     }
-    if (extension == ".COM" || extension == ".BAT") return ProgramKind::Dos;
+    if (extension == ".COM" || extension == ".BAT")
+        return ProgramKind::Dos;
     throw HostError(HostErrorNumber::BadFileName,
                     "File " + path.string() + " is neither a native program nor a DOS program");
 }
@@ -106,29 +112,33 @@ std::vector<fs::path> PathFolders() {
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
         const std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty()) folders.emplace_back(entry);
-        if (colon == std::string_view::npos) break;
+        if (!entry.empty())
+            folders.emplace_back(entry);
+        if (colon == std::string_view::npos)
+            break;
         rest.remove_prefix(colon + 1);
     }
     return folders;
 }
 
 UniqueFd ErrorCapture(ErrorOutput errors) {
-    if (errors != ErrorOutput::Capture) return UniqueFd();
+    if (errors != ErrorOutput::Capture)
+        return UniqueFd();
     UniqueFd fd(memfd_create("cartivo-task-errors", MFD_CLOEXEC));
-    if (!fd.valid()) ThrowFromErrno(errno, "Cannot capture the output of", "a program");
+    if (!fd.valid())
+        ThrowFromErrno(errno, "Cannot capture the output of", "a program");
     return fd;
 }
 
 class SpawnActions {
-public:
+  public:
     SpawnActions() { posix_spawn_file_actions_init(&actions_); }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
     posix_spawn_file_actions_t* get() { return &actions_; }
 
-private:
+  private:
     posix_spawn_file_actions_t actions_;
 };
 
@@ -142,11 +152,14 @@ pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
 
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
-    if (result != 0) ThrowFromErrno(result, "Cannot start program", program.string());
+    const int result =
+        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (result != 0)
+        ThrowFromErrno(result, "Cannot start program", program.string());
     return pid;
 }
 
@@ -163,7 +176,8 @@ std::string DoublePercents(std::string_view text) {
     std::string result;
     for (char c : text) {
         result += c;
-        if (c == '%') result += '%';
+        if (c == '%')
+            result += '%';
     }
     return result;
 }
@@ -188,17 +202,21 @@ FoundProgram ProgramStarter::Find(const std::string& programWord) const {
         const DosLocation location = drives_.Resolve(programWord);
         const fs::path folder = location.native.parent_path();
         for (const std::string& name : CandidateNames(location.native.filename().string())) {
-            if ((match = FindInFolder(folder, name))) break;
+            if ((match = FindInFolder(folder, name)))
+                break;
         }
     } else {
         const fs::path current = drives_.CurrentLocation().native;
         std::vector<std::pair<fs::path, bool>> folders;
-        for (const fs::path& folder : programFolders_) folders.emplace_back(folder, false);
+        for (const fs::path& folder : programFolders_)
+            folders.emplace_back(folder, false);
         folders.emplace_back(current, true);
-        for (const fs::path& folder : PathFolders()) folders.emplace_back(folder, false);
+        for (const fs::path& folder : PathFolders())
+            folders.emplace_back(folder, false);
         for (const auto& [folder, isCurrent] : folders) {
             for (const std::string& name : CandidateNames(programWord)) {
-                if ((match = FindInFolder(folder, name))) break;
+                if ((match = FindInFolder(folder, name)))
+                    break;
             }
             if (match) {
                 found.inCurrentDirectory = isCurrent;
@@ -216,18 +234,23 @@ FoundProgram ProgramStarter::Find(const std::string& programWord) const {
 
 int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/, ErrorOutput errors) {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
-    if (words.empty()) throw HostError(HostErrorNumber::BadFileName, "Empty command line");
+    if (words.empty())
+        throw HostError(HostErrorNumber::BadFileName, "Empty command line");
     const FoundProgram program = Find(words.front());
-    if (program.kind == ProgramKind::Native) return StartNative(program, words, errors);
+    if (program.kind == ProgramKind::Native)
+        return StartNative(program, words, errors);
 
     // DOS takes the command tail as it stands, leading blank included.
     std::string_view tail = commandLine;
-    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t'))
+        tail.remove_prefix(1);
     bool quoted = false;
     std::size_t end = 0;
     for (; end < tail.size(); ++end) {
-        if (tail[end] == '"') quoted = !quoted;
-        if (!quoted && (tail[end] == ' ' || tail[end] == '\t')) break;
+        if (tail[end] == '"')
+            quoted = !quoted;
+        if (!quoted && (tail[end] == ' ' || tail[end] == '\t'))
+            break;
     }
     return StartDos(program, words.front(), tail.substr(end), errors);
 }
@@ -251,16 +274,17 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
     if (!program.inCurrentDirectory) {
         const std::optional<DosLocation> where = drives_.FromNative(program.native);
         if (!where || where->drive == 'Z') {
-            throw HostError(HostErrorNumber::DeviceUnavailable,
-                            "DOS program " + program.native.string() +
-                                " is on no drive that DOSBox can see");
+            throw HostError(
+                HostErrorNumber::DeviceUnavailable,
+                "DOS program " + program.native.string() + " is on no drive that DOSBox can see");
         }
         command = where->DosText();
     }
 
     std::string text = "[autoexec]\n";
     for (char letter : drives_.Letters()) {
-        if (letter == 'Z') continue;
+        if (letter == 'Z')
+            continue;
         fs::path root;
         try {
             root = drives_.DriveRoot(letter);
@@ -286,10 +310,11 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
                             " holds <, > or |, which DOS would take as a redirection: " + whole);
     }
     if (tail.size() > kDosTailLimit) {
-        throw HostError(HostErrorNumber::BadFileName,
-                        "The command line of DOS program " + programWord + " is " +
-                            std::to_string(tail.size()) + " bytes long after the name; DOS "
-                            "takes at most 126");
+        throw HostError(HostErrorNumber::BadFileName, "The command line of DOS program " +
+                                                          programWord + " is " +
+                                                          std::to_string(tail.size()) +
+                                                          " bytes long after the name; DOS "
+                                                          "takes at most 126");
     }
     std::optional<fs::path> dosbox;
     for (const fs::path& folder : PathFolders()) {
@@ -299,9 +324,9 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
         }
     }
     if (!dosbox) {
-        throw HostError(HostErrorNumber::FileNotFound,
-                        "DOSBox is not installed (no dosbox on PATH); it is needed to run " +
-                            programWord);
+        throw HostError(
+            HostErrorNumber::FileNotFound,
+            "DOSBox is not installed (no dosbox on PATH); it is needed to run " + programWord);
     }
 
     const std::string configuration = DosBoxConfiguration(program, programWord, tail);

@@ -45,7 +45,8 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::Build(const std::string& tex
 
 int QtMessageBoxPresenter::ResultOf(const QMessageBox& box) {
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked && box.standardButton(clicked) == QMessageBox::Cancel) return box::PressedCancel;
+    if (clicked && box.standardButton(clicked) == QMessageBox::Cancel)
+        return box::PressedCancel;
     if (!clicked && box.escapeButton() &&
         box.standardButton(box.escapeButton()) == QMessageBox::Cancel) {
         return box::PressedCancel;

@@ -7,7 +7,7 @@
 namespace cartivo::host {
 
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { Reset(); }
@@ -26,11 +26,12 @@ public:
     bool valid() const { return fd_ >= 0; }
     int Release() { return std::exchange(fd_, -1); }
     void Reset() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 

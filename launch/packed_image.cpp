@@ -15,7 +15,8 @@ constexpr std::array<const char*, 3> kImagePatterns = {"C:\\CV.TMP\\*.BIN", "C:\
                                                        "C:\\CV.TMP\\*.SMD"};
 
 bool IsPackedImage(const std::string& imagePath, int zipSupport) {
-    const std::string last = imagePath.size() < 3 ? imagePath : imagePath.substr(imagePath.size() - 3);
+    const std::string last =
+        imagePath.size() < 3 ? imagePath : imagePath.substr(imagePath.size() - 3);
     return host::ToUpperAscii(last) == "ZIP" && zipSupport == 1;
 }
 
@@ -25,13 +26,15 @@ std::string FirstLine(const std::string& text) {
 }
 
 class BusyWhile {
-public:
-    explicit BusyWhile(LauncherControls& controls) : controls_(controls) { controls_.SetBusy(true); }
+  public:
+    explicit BusyWhile(LauncherControls& controls) : controls_(controls) {
+        controls_.SetBusy(true);
+    }
     ~BusyWhile() { controls_.SetBusy(false); }
     BusyWhile(const BusyWhile&) = delete;
     BusyWhile& operator=(const BusyWhile&) = delete;
 
-private:
+  private:
     LauncherControls& controls_;
 };
 
@@ -39,7 +42,8 @@ private:
 
 void Launcher::ClearUnpackDir() {
     const std::string pattern = std::string(kUnpackDirectory) + "\\*.*";
-    if (host_.FindFirstFile(pattern).empty()) return;
+    if (host_.FindFirstFile(pattern).empty())
+        return;
     host_.DeleteFiles(pattern);
     host_.RemoveDirectory(kUnpackDirectory);
 }
@@ -54,13 +58,15 @@ std::string Launcher::FindUnpackedImage() {
                 break;
             }
         }
-        if (found) return host_.FindFirstFile(pattern);
+        if (found)
+            return host_.FindFirstFile(pattern);
     }
     return {};
 }
 
 std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath, int zipSupport) {
-    if (!IsPackedImage(imagePath, zipSupport)) return imagePath;
+    if (!IsPackedImage(imagePath, zipSupport))
+        return imagePath;
     const std::string& archive = imagePath;
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {
         host_.MessageBox("Cannot unpack " + archive + "\r" + reason, host::box::StopIcon,
@@ -71,9 +77,8 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     try {
         ClearUnpackDir();
         host_.MakeDirectory(kUnpackDirectory);
-        host_.WriteTextFile(kMarkerFile,
-                            {"[Genesis Cartivo]", "Don't delete me !", "I'll be deleted later...",
-                             archive});
+        host_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
+                                          "I'll be deleted later...", archive});
     } catch (const HostError& error) {
         return fail(std::string("The unpack folder ") + kUnpackDirectory +
                     " cannot be prepared: " + error.what());
@@ -111,7 +116,8 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     } catch (const HostError& error) {
         return fail(error.what());
     }
-    if (image.empty()) return fail("The archive holds no .BIN, .MD or .SMD cartridge image.");
+    if (image.empty())
+        return fail("The archive holds no .BIN, .MD or .SMD cartridge image.");
     return std::string(kUnpackDirectory) + "\\" + image;
 }
 

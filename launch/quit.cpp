@@ -8,16 +8,17 @@ using host::HostError;
 
 void Launcher::SaveSettings() {
     // At a root `path` already ends with a backslash; the doubled one names the same file.
-    host_.ReplaceTextFile(path_ + "\\" + kSettingsFileName, FormatSettings(ReadControls(controls_)));
+    host_.ReplaceTextFile(path_ + "\\" + kSettingsFileName,
+                          FormatSettings(ReadControls(controls_)));
 }
 
 QuitOutcome Launcher::Quit() {
     try {
         ClearUnpackDir();
     } catch (const HostError& error) {
-        host_.MessageBox(std::string("Cannot clear the unpack folder ") + kUnpackDirectory +
-                             "\r" + error.what(),
-                         host::box::StopIcon, "Quit");
+        host_.MessageBox(
+            std::string("Cannot clear the unpack folder ") + kUnpackDirectory + "\r" + error.what(),
+            host::box::StopIcon, "Quit");
     }
     try {
         SaveSettings();
@@ -26,7 +27,8 @@ QuitOutcome Launcher::Quit() {
             "Cannot save the settings to " + path_ + "\\" + kSettingsFileName + "\r" +
                 error.what() + "\rOK quits without saving; Cancel goes back to Cartivo.",
             host::box::OkCancel + host::box::StopIcon, "Quit");
-        if (answer != host::box::PressedOk) return QuitOutcome::BackToWindow;
+        if (answer != host::box::PressedOk)
+            return QuitOutcome::BackToWindow;
     }
     host_.EndProgram();
     return QuitOutcome::Ended;

@@ -11,8 +11,7 @@ using host::HostError;
 namespace {
 
 bool StartsWithDrive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           std::isalpha(static_cast<unsigned char>(path[0]));
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 std::string UpToLastSeparator(const std::string& path) {
@@ -35,7 +34,8 @@ EmulatorLocation Launcher::LocateEmulator(const std::string& emulatorPath) const
     } else {
         return location;
     }
-    if (!StartsWithDrive(emulatorPath)) return location;
+    if (!StartsWithDrive(emulatorPath))
+        return location;
     location.rebuiltPath = directory + location.program;
     location.found = FileExist(location.rebuiltPath);
     return location;
@@ -50,16 +50,17 @@ void Launcher::Run() {
     const std::string imagePath = controls_.ImagePath();
     const EmulatorLocation emulator = LocateEmulator(emulatorPath);
     if (!emulator.found) {
-        host_.MessageBox("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" +
-                             emulator.directory,
-                         host::box::StopIcon, "Where ?...");
+        host_.MessageBox(
+            "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + emulator.directory,
+            host::box::StopIcon, "Where ?...");
         return;
     }
     controls_.SetEmulatorPath(emulator.rebuiltPath);
 
     const std::optional<std::string> image =
         UnpackCartridge(imagePath, controls_.Check(CheckBox::ZipSupport));
-    if (!image) return;
+    if (!image)
+        return;
 
     StartEmulator(emulator, BuildCommandLine(emulator.program, *image, ReadControls(controls_)));
 }
@@ -75,14 +76,15 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
     } catch (const HostError& error) {
         // Leave the drives as Run found them, so the next Run and the selectors start there.
         try {
-            if (emulatorDriveBefore) host_.ChangeDirectory(*emulatorDriveBefore);
+            if (emulatorDriveBefore)
+                host_.ChangeDirectory(*emulatorDriveBefore);
             host_.ChangeDirectory(before);
             host_.ChangeDrive(before.substr(0, 2));
         } catch (const HostError&) {
         }
-        host_.MessageBox("Cannot start " + emulator.program + " in " + emulator.directory +
-                             "\r" + error.what(),
-                         host::box::StopIcon, "Run");
+        host_.MessageBox(
+            "Cannot start " + emulator.program + " in " + emulator.directory + "\r" + error.what(),
+            host::box::StopIcon, "Run");
     }
 }
 

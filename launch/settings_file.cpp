@@ -11,13 +11,26 @@ using host::NumberToText;
 using host::TextToNumber;
 
 std::vector<std::string> DefaultSettingsLines() {
-    return {kSettingsHeader, "C:\\SEGA\\GENESIS\\GENEM.EXE", "1 - USA text in game", "2", "0",
-            "0", "100", "100", "0", "0", "0"};
+    return {kSettingsHeader,
+            "C:\\SEGA\\GENESIS\\GENEM.EXE",
+            "1 - USA text in game",
+            "2",
+            "0",
+            "0",
+            "100",
+            "100",
+            "0",
+            "0",
+            "0"};
 }
 
-int CheckStateFromLine(const std::string& line) { return line == "0" ? 0 : 1; }
+int CheckStateFromLine(const std::string& line) {
+    return line == "0" ? 0 : 1;
+}
 
-std::string CheckStateLine(int value) { return value == 0 ? "0" : "1"; }
+std::string CheckStateLine(int value) {
+    return value == 0 ? "0" : "1";
+}
 
 std::vector<std::string> FormatSettings(const LaunchSettings& settings) {
     return {kSettingsHeader,
@@ -38,21 +51,30 @@ LaunchSettings ParseSettings(const std::vector<std::string>& lines) {
     auto line = [&](std::size_t number) -> const std::string* {
         return number <= lines.size() ? &lines[number - 1] : nullptr;
     };
-    if (auto* text = line(2)) settings.emulatorPath = *text;
-    if (auto* text = line(3)) settings.language = *text;
+    if (auto* text = line(2))
+        settings.emulatorPath = *text;
+    if (auto* text = line(3))
+        settings.language = *text;
     if (auto* text = line(4)) {
         // Halfway values go to the even neighbour: 2.5 gives 2, 3.5 gives 4.
         const double rounded = std::nearbyint(TextToNumber(*text));
-        settings.frames = static_cast<int>(std::clamp(
-            rounded, static_cast<double>(kMinimumFrames), static_cast<double>(kMaximumFrames)));
+        settings.frames = static_cast<int>(std::clamp(rounded, static_cast<double>(kMinimumFrames),
+                                                      static_cast<double>(kMaximumFrames)));
     }
-    if (auto* text = line(5)) settings.noSound = CheckStateFromLine(*text);
-    if (auto* text = line(6)) settings.z80On = CheckStateFromLine(*text);
-    if (auto* text = line(7)) settings.windowTop = static_cast<float>(TextToNumber(*text));
-    if (auto* text = line(8)) settings.windowLeft = static_cast<float>(TextToNumber(*text));
-    if (auto* text = line(9)) settings.zipSupport = CheckStateFromLine(*text);
-    if (auto* text = line(10)) settings.fakeZ80 = CheckStateFromLine(*text);
-    if (auto* text = line(11)) settings.joypad = CheckStateFromLine(*text);
+    if (auto* text = line(5))
+        settings.noSound = CheckStateFromLine(*text);
+    if (auto* text = line(6))
+        settings.z80On = CheckStateFromLine(*text);
+    if (auto* text = line(7))
+        settings.windowTop = static_cast<float>(TextToNumber(*text));
+    if (auto* text = line(8))
+        settings.windowLeft = static_cast<float>(TextToNumber(*text));
+    if (auto* text = line(9))
+        settings.zipSupport = CheckStateFromLine(*text);
+    if (auto* text = line(10))
+        settings.fakeZ80 = CheckStateFromLine(*text);
+    if (auto* text = line(11))
+        settings.joypad = CheckStateFromLine(*text);
     return settings;
 }
 

@@ -8,8 +8,7 @@
 namespace cartivo::launch {
 
 inline constexpr const char* kSettingsFileName = "Cartivo.ini";
-inline constexpr const char* kSettingsHeader =
-    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE";
+inline constexpr const char* kSettingsHeader = "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE";
 
 // The eleven lines of a new settings file.
 std::vector<std::string> DefaultSettingsLines();

@@ -40,7 +40,8 @@ bool Launcher::LoadSettings() {
 
     std::vector<std::string> lines;
     try {
-        if (FileExist(kSettingsFileName)) lines = host_.ReadTextFile(kSettingsFileName);
+        if (FileExist(kSettingsFileName))
+            lines = host_.ReadTextFile(kSettingsFileName);
     } catch (const HostError& error) {
         host_.MessageBox(std::string("Cannot read Cartivo.ini\r") + error.what() +
                              "\rThe default settings are used.",

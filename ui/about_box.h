@@ -8,17 +8,17 @@ namespace cartivo::ui {
 class AboutBox final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit AboutBox(QWidget* owner);
 
     // Shows without waiting, where the user last left it.
     void ShowAbout();
     void AllowClose() { closable_ = true; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     bool shownBefore_ = false;
     bool closable_ = false;
 };

@@ -16,7 +16,8 @@ std::vector<std::string> SplitComponents(const std::string& path) {
     std::size_t start = 3;  // after "C:\"
     while (start < path.size()) {
         std::size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
+        if (end == std::string::npos)
+            end = path.size();
         parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -36,7 +37,8 @@ DirectoryList::DirectoryList(host::Host& host, QWidget* parent) : QListWidget(pa
 
 void DirectoryList::SetPath(const std::string& path) {
     const std::string resolved = host_.DirectoryPath(path);
-    if (resolved == path_) return;
+    if (resolved == path_)
+        return;
     path_ = resolved;
     Fill();
     emit pathChanged();
@@ -67,7 +69,8 @@ void DirectoryList::Fill() {
 }
 
 void DirectoryList::Open(QListWidgetItem* item) {
-    if (!item) return;
+    if (!item)
+        return;
     try {
         SetPath(item->data(kPathRole).toString().toStdString());
     } catch (const host::HostError&) {

@@ -7,19 +7,24 @@ namespace cartivo::ui {
 DriveList::DriveList(host::Host& host, QWidget* parent) : QComboBox(parent), host_(host) {
     for (const host::DriveInfo& drive : host_.Drives()) {
         QString text = QString(QChar(std::tolower(drive.letter))) + ":";
-        if (!drive.label.empty()) text += " [" + QString::fromStdString(drive.label) + "]";
+        if (!drive.label.empty())
+            text += " [" + QString::fromStdString(drive.label) + "]";
         addItem(text, QChar(drive.letter));
     }
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(); });
 }
 
-std::string DriveList::Drive() const { return currentText().toStdString(); }
+std::string DriveList::Drive() const {
+    return currentText().toStdString();
+}
 
 void DriveList::SetDrive(const std::string& drive) {
-    if (drive.empty()) return;
+    if (drive.empty())
+        return;
     const QChar letter = QChar(std::toupper(static_cast<unsigned char>(drive.front())));
     const int index = findData(letter);
-    if (index >= 0) setCurrentIndex(index);
+    if (index >= 0)
+        setCurrentIndex(index);
 }
 
 }  // namespace cartivo::ui

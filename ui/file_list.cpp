@@ -16,7 +16,8 @@ FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
 
 void FileList::SetPath(const std::string& path) {
     const std::string resolved = host_.DirectoryPath(path);
-    if (resolved == path_) return;
+    if (resolved == path_)
+        return;
     path_ = resolved;
     Fill();
     emit pathChanged();
@@ -49,7 +50,8 @@ void FileList::keyPressEvent(QKeyEvent* event) {
     const QListWidgetItem* before = currentItem();
     QListWidget::keyPressEvent(event);
     // Moving through the list with the keys picks files as clicks do.
-    if (currentItem() && currentItem() != before) emit fileClicked();
+    if (currentItem() && currentItem() != before)
+        emit fileClicked();
 }
 
 }  // namespace cartivo::ui

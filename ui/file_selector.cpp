@@ -21,12 +21,14 @@ const QColor kLightList(192, 192, 255);
 const QColor kDirectoryBlue(128, 128, 255);
 
 void Colour(QWidget& widget, const std::optional<QColor>& background, bool blackText = false) {
-    if (!background) return;
+    if (!background)
+        return;
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Base, *background);
     palette.setColor(QPalette::Button, *background);
     palette.setColor(QPalette::Window, *background);
-    if (blackText) palette.setColor(QPalette::Text, Qt::black);
+    if (blackText)
+        palette.setColor(QPalette::Text, Qt::black);
     widget.setPalette(palette);
 }
 
@@ -109,7 +111,8 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     command2_ = new QPushButton("Cancel", this);
     command2_->setObjectName("Command2");
     command2_->setGeometry(TwipsRect(6360, 2880, 975, 375));
-    for (QPushButton* button : {command1_, command2_}) button->setAutoDefault(false);
+    for (QPushButton* button : {command1_, command2_})
+        button->setAutoDefault(false);
 
     const QFont listFont = ArialFont(8.25, design.boldLists);
     for (QWidget* list : {static_cast<QWidget*>(drive1_), static_cast<QWidget*>(dir1_),
@@ -161,23 +164,28 @@ void FileSelector::DriveChanged() {
         dir1_->SetPath(drive1_->Drive());
     } catch (const host::HostError& error) {
         // A drive that is not ready falls back to C:, which runs this handler again, nested.
-        if (error.number() == host::HostErrorNumber::DeviceUnavailable) drive1_->SetDrive("c:");
+        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
+            drive1_->SetDrive("c:");
     }
 }
 
 void FileSelector::PickClickedFile() {
     const std::string name = file1_->FileName();
-    if (name.empty()) return;
+    if (name.empty())
+        return;
     text1_->setText(QString::fromStdString(JoinSelectedPath(dir1_->Path(), name)));
 }
 
 void FileSelector::Accept() {
     const std::string chosen = SelectedText();
-    if (design_.deliversEmptyText || !chosen.empty()) deliver_(chosen);
+    if (design_.deliversEmptyText || !chosen.empty())
+        deliver_(chosen);
     hide();
 }
 
-std::string FileSelector::SelectedText() const { return text1_->text().toStdString(); }
+std::string FileSelector::SelectedText() const {
+    return text1_->text().toStdString();
+}
 
 void FileSelector::ShowSelector() {
     if (!shownBefore_) {

@@ -25,8 +25,8 @@ struct FileSelectorDesign {
     QPoint screenTwips;  // left, top
     const char* pattern;
     const char* acceptCaption;
-    int fileListTop;     // twips
-    int acceptTop;       // twips
+    int fileListTop;  // twips
+    int acceptTop;    // twips
     int directoryFrameLeft;
     bool deliversEmptyText;
     bool boldLists;
@@ -42,7 +42,7 @@ const FileSelectorDesign& ExeFileSelectorDesign();
 class FileSelector final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // deliver receives the chosen path for the main window's text box.
     FileSelector(host::Host& host, const FileSelectorDesign& design,
                  std::function<void(const std::string&)> deliver, QWidget* owner);
@@ -52,10 +52,10 @@ public:
     std::string SelectedText() const;
     void AllowClose() { closable_ = true; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void DriveChanged();
     void PickClickedFile();
     void Accept();

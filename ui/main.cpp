@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         host.SetMessageBoxPresenter(&boxes);
         cartivo::ui::MainWindow window(host);
         host.SetProgramEnd([&window] { window.EndProgram(); });
-        if (!window.Load()) return 0;
+        if (!window.Load())
+            return 0;
         window.show();
         return application.exec();
     } catch (const cartivo::host::HostError& error) {

@@ -55,7 +55,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect twi
                   Qt::Alignment alignment, bool transparent) {
     auto* label = Make<QLabel>(parent, name, twips, text);
     label->setAlignment(alignment | Qt::AlignTop);
-    if (!transparent) PaintBackground(*label, kWindowColour);
+    if (!transparent)
+        PaintBackground(*label, kWindowColour);
     return label;
 }
 
@@ -118,15 +119,15 @@ void MainWindow::BuildControls() {
     check5_ = MakeCheck(frame8_, "Check5", TwipsRect(120, 240, 255, 255));
     MakeLabel(frame8_, "Label5", "Enable", TwipsRect(480, 240, 735, 255), Qt::AlignLeft, true);
 
-    frame5_ = MakeFrame(this, "Frame5", "Genem location and selector",
-                        TwipsRect(2400, 2400, 3855, 615));
+    frame5_ =
+        MakeFrame(this, "Frame5", "Genem location and selector", TwipsRect(2400, 2400, 3855, 615));
 
     // These lie over their frames as controls of the window itself, drawn above them.
     combo1_ = Make<QComboBox>(this, "Combo1", TwipsRect(90, 1440, 2055, 330));
     combo1_->setEditable(true);
     combo1_->setInsertPolicy(QComboBox::NoInsert);
-    combo1_->addItems({"1 - USA text in game", "2 - Japanese text in game",
-                       "3 - European text in game"});
+    combo1_->addItems(
+        {"1 - USA text in game", "2 - Japanese text in game", "3 - European text in game"});
     combo1_->setEditText("Combo1");
     text4_ = Make<QLineEdit>(this, "Text4", TwipsRect(2490, 2640, 3255, 315));
     text4_->setText("c:\\sega\\genem\\genem.exe");
@@ -169,16 +170,18 @@ void MainWindow::BindHandlers() {
         Guarded("Select a Sega Megadrive/Genesis Cartridge Image...",
                 [this] { ShowCartridgeSelector(); });
     });
-    connect(run_, &QPushButton::clicked, this, [this] { Guarded("Run", [this] { launcher_.Run(); }); });
+    connect(run_, &QPushButton::clicked, this,
+            [this] { Guarded("Run", [this] { launcher_.Run(); }); });
     connect(quit_, &QPushButton::clicked, this,
             [this] { Guarded("Quit", [this] { launcher_.Quit(); }); });
 }
 
 void MainWindow::SetTabOrder() {
-    const QList<QWidget*> order = {run_,     quit_,   command1_, combo1_,   text4_,  command3_,
-                                   command2_, frame_, text1_,    command4_, picture1_, check2_,
-                                   check4_,  check1_, check3_,   check5_};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+    const QList<QWidget*> order = {run_,      quit_,   command1_, combo1_,   text4_,    command3_,
+                                   command2_, frame_,  text1_,    command4_, picture1_, check2_,
+                                   check4_,   check1_, check3_,   check5_};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
     run_->setFocus();
 }
 
@@ -191,9 +194,11 @@ bool MainWindow::Load() {
 void MainWindow::EndProgram() {
     ending_ = true;
     for (FileSelector* selector : {gameSelector_, exeSelector_}) {
-        if (selector) selector->AllowClose();
+        if (selector)
+            selector->AllowClose();
     }
-    if (about_) about_->AllowClose();
+    if (about_)
+        about_->AllowClose();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
@@ -227,20 +232,30 @@ void MainWindow::ShowKeysHelp() {
     host_.MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
 }
 
-std::string MainWindow::EmulatorPath() const { return text4_->text().toStdString(); }
+std::string MainWindow::EmulatorPath() const {
+    return text4_->text().toStdString();
+}
 void MainWindow::SetEmulatorPath(const std::string& path) {
     text4_->setText(QString::fromStdString(path));
 }
-std::string MainWindow::ImagePath() const { return text1_->text().toStdString(); }
+std::string MainWindow::ImagePath() const {
+    return text1_->text().toStdString();
+}
 void MainWindow::SetImagePath(const std::string& path) {
     text1_->setText(QString::fromStdString(path));
 }
-std::string MainWindow::Language() const { return combo1_->currentText().toStdString(); }
+std::string MainWindow::Language() const {
+    return combo1_->currentText().toStdString();
+}
 void MainWindow::SetLanguage(const std::string& language) {
     combo1_->setEditText(QString::fromStdString(language));
 }
-int MainWindow::Frames() const { return frame_->value(); }
-void MainWindow::SetFrames(int frames) { frame_->setValue(frames); }
+int MainWindow::Frames() const {
+    return frame_->value();
+}
+void MainWindow::SetFrames(int frames) {
+    frame_->setValue(frames);
+}
 
 QCheckBox* MainWindow::CheckBoxFor(launch::CheckBox box) const {
     switch (box) {
@@ -258,7 +273,9 @@ QCheckBox* MainWindow::CheckBoxFor(launch::CheckBox box) const {
     return check1_;
 }
 
-int MainWindow::Check(launch::CheckBox box) const { return CheckBoxFor(box)->isChecked() ? 1 : 0; }
+int MainWindow::Check(launch::CheckBox box) const {
+    return CheckBoxFor(box)->isChecked() ? 1 : 0;
+}
 void MainWindow::SetCheck(launch::CheckBox box, int value) {
     CheckBoxFor(box)->setChecked(value != 0);
 }
@@ -295,8 +312,8 @@ void MainWindow::SetWindowPosition(float top, float left) {
 void MainWindow::ShowEmulatorSelector() {
     if (!exeSelector_) {
         exeSelector_ = new FileSelector(
-            host_, ExeFileSelectorDesign(), [this](const std::string& path) { SetEmulatorPath(path); },
-            this);
+            host_, ExeFileSelectorDesign(),
+            [this](const std::string& path) { SetEmulatorPath(path); }, this);
     }
     exeSelector_->ShowSelector();
 }
@@ -304,8 +321,8 @@ void MainWindow::ShowEmulatorSelector() {
 void MainWindow::ShowCartridgeSelector() {
     if (!gameSelector_) {
         gameSelector_ = new FileSelector(
-            host_, GameFileSelectorDesign(), [this](const std::string& path) { SetImagePath(path); },
-            this);
+            host_, GameFileSelectorDesign(),
+            [this](const std::string& path) { SetImagePath(path); }, this);
     }
     gameSelector_->ShowSelector();
     // At once, without waiting for a choice: the path the selector shows now.
@@ -313,7 +330,8 @@ void MainWindow::ShowCartridgeSelector() {
 }
 
 void MainWindow::ShowAboutBox() {
-    if (!about_) about_ = new AboutBox(this);
+    if (!about_)
+        about_ = new AboutBox(this);
     about_->ShowAbout();
 }
 

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 // Resources compiled into a static library must be registered by hand.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+static void RegisterResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace cartivo::ui {
 
@@ -21,7 +23,8 @@ QFont ArialFont(double points, bool bold, bool italic) {
 
 void ApplyPeriodLook(QApplication& application) {
     RegisterResources();
-    if (QStyle* style = QStyleFactory::create("Windows")) application.setStyle(style);
+    if (QStyle* style = QStyleFactory::create("Windows"))
+        application.setStyle(style);
     application.setFont(ArialFont());
     QPalette palette = application.palette();
     palette.setColor(QPalette::Window, kWindowColour);

@@ -13,7 +13,9 @@ constexpr int Pixels(int twips) {
                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
-inline int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+inline int Pixels(float twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 constexpr QRect TwipsRect(int left, int top, int width, int height) {
     return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));

@@ -11,8 +11,10 @@ constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
 bool IsDosNameCharacter(char c) {
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= '0' && c <= '9') return true;
+    if (c >= 'A' && c <= 'Z')
+        return true;
+    if (c >= '0' && c <= '9')
+        return true;
     return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
@@ -21,7 +23,8 @@ std::string CleanPart(std::string_view part) {
     std::string clean;
     for (char c : part) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) == 0x80) continue;
+        if ((byte & 0xC0) == 0x80)
+            continue;
         const char upper = static_cast<char>(std::toupper(byte < 0x80 ? byte : 0));
         clean += (byte < 0x80 && IsDosNameCharacter(upper)) ? upper : '_';
     }
@@ -39,14 +42,16 @@ std::string ToDosName(std::string_view name) {
     const std::size_t dot = name.find_last_of('.');
     std::string base = CleanPart(dot == std::string_view::npos ? name : name.substr(0, dot));
     std::string extension = dot == std::string_view::npos ? "" : CleanPart(name.substr(dot + 1));
-    if (base.empty()) base = "_";
+    if (base.empty())
+        base = "_";
     base.resize(std::min(base.size(), kBaseLength));
     extension.resize(std::min(extension.size(), kExtensionLength));
     return extension.empty() ? base : base + "." + extension;
 }
 
 std::string MakeUnique(const std::string& dosName, std::set<std::string>& taken) {
-    if (taken.insert(dosName).second) return dosName;
+    if (taken.insert(dosName).second)
+        return dosName;
     const std::size_t dot = dosName.find('.');
     const std::string base = dosName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : dosName.substr(dot);
@@ -55,7 +60,8 @@ std::string MakeUnique(const std::string& dosName, std::set<std::string>& taken)
         const std::string candidate =
             base.substr(0, kBaseLength - std::min(kBaseLength - 1, suffix.size())) + suffix +
             extension;
-        if (taken.insert(candidate).second) return candidate;
+        if (taken.insert(candidate).second)
+            return candidate;
     }
 }
 

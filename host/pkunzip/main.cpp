@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives) {
-    if (path.starts_with('/')) return path;
+    if (path.starts_with('/'))
+        return path;
     return drives.Resolve(path).native;
 }
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     }
     // The launcher passes the archive path unquoted, so blanks in it split it into words.
     std::string archive = argv[1];
-    for (int i = 2; i < argc - 1; ++i) archive += std::string(" ") + argv[i];
+    for (int i = 2; i < argc - 1; ++i)
+        archive += std::string(" ") + argv[i];
     const std::string destination = argv[argc - 1];
     try {
         const cartivo::host::DriveMap drives(cartivo::host::DriveMap::DefaultPrefix());

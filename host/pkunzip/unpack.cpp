@@ -27,7 +27,7 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 
 // The hidden folder in which files wait until the whole archive has been read.
 class StagingFolder {
-public:
+  public:
     explicit StagingFolder(const fs::path& destination) {
         std::string pattern = (destination / ".pkunzip-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
@@ -44,7 +44,7 @@ public:
     StagingFolder& operator=(const StagingFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -53,10 +53,10 @@ std::string ArchiveReason(archive* reader) {
     return text ? text : "unreadable archive";
 }
 
-void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total,
-                std::uint64_t limit) {
+void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std::uint64_t limit) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw UnpackFailure("cannot create " + file.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw UnpackFailure("cannot create " + file.string() + ": " + std::strerror(errno));
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
@@ -64,8 +64,10 @@ void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total,
     char buffer[1 << 16];
     while (true) {
         const la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
-        if (count < 0) throw UnpackFailure(ArchiveReason(reader));
-        if (count == 0) break;
+        if (count < 0)
+            throw UnpackFailure(ArchiveReason(reader));
+        if (count == 0)
+            break;
         total += static_cast<std::uint64_t>(count);
         if (total > limit) {
             throw UnpackFailure("the archive unpacks to more than " +
@@ -75,7 +77,8 @@ void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total,
         while (done < count) {
             const ssize_t written = ::write(fd, buffer + done, count - done);
             if (written < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 throw UnpackFailure("cannot write " + file.string() + ": " + std::strerror(errno));
             }
             done += written;
@@ -92,7 +95,8 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     if (::stat(archivePath.c_str(), &info) != 0) {
         throw UnpackFailure("cannot open the archive: " + std::string(std::strerror(errno)));
     }
-    if (!S_ISREG(info.st_mode)) throw UnpackFailure("the archive is not a file");
+    if (!S_ISREG(info.st_mode))
+        throw UnpackFailure("the archive is not a file");
     if (::stat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         throw UnpackFailure("the folder " + destination.string() + " does not exist");
     }
@@ -110,17 +114,20 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     archive_entry* entry = nullptr;
     while (true) {
         const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) break;
+        if (status == ARCHIVE_EOF)
+            break;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             throw UnpackFailure(ArchiveReason(reader.get()));
         }
-        if (archive_entry_filetype(entry) != AE_IFREG) continue;
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            continue;
         if (archive_entry_is_encrypted(entry)) {
             throw UnpackFailure("the archive is protected by a password");
         }
         const char* rawName = archive_entry_pathname(entry);
         const std::string last = LastComponent(rawName ? rawName : "");
-        if (last.empty() || last == "." || last == "..") continue;
+        if (last.empty() || last == "." || last == "..")
+            continue;
         if (archive_entry_size_is_set(entry) &&
             total + static_cast<std::uint64_t>(archive_entry_size(entry)) > limit) {
             throw UnpackFailure("the archive unpacks to more than " +

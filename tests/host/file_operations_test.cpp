@@ -25,7 +25,7 @@ int ErrorNumberOf(const std::function<void()>& action) {
 }
 
 class FileOperationsTest : public ::testing::Test {
-protected:
+  protected:
     TempPrefix prefix;
     LinuxHost host{prefix.path()};
     fs::path c = prefix.driveC();
@@ -50,7 +50,8 @@ TEST_F(FileOperationsTest, FindFirstFileMatchesOrdinaryFilesOnly) {
 
     host.ChangeDirectory("C:\\ROMS");
     EXPECT_EQ(host.FindFirstFile("*.bin"), "Game.Bin") << "relative to the current directory";
-    for (int run = 0; run < 5; ++run) EXPECT_EQ(host.FindFirstFile("*.*"), "Game.Bin");
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(host.FindFirstFile("*.*"), "Game.Bin");
 }
 
 TEST_F(FileOperationsTest, DeleteFilesDeletesExactlyTheMatches) {
@@ -98,9 +99,9 @@ TEST_F(FileOperationsTest, TextFilesUseCrLfAndReadBackTheSame) {
 
 TEST_F(FileOperationsTest, ReadsLfCrAndWindows1252Lines) {
     WriteFile(c / "old.ini", "one\ntwo\rthree\r\nS\xE9lection \x80\r\nlast");
-    EXPECT_EQ(host.ReadTextFile("C:\\old.ini"),
-              (std::vector<std::string>{"one", "two", "three", "S\xC3\xA9lection \xE2\x82\xAC",
-                                        "last"}));
+    EXPECT_EQ(
+        host.ReadTextFile("C:\\old.ini"),
+        (std::vector<std::string>{"one", "two", "three", "S\xC3\xA9lection \xE2\x82\xAC", "last"}));
     EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\missing.ini"); }), 53);
     EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\"); }), 75);
 }
@@ -119,7 +120,8 @@ TEST_F(FileOperationsTest, ReplaceTextFileSwapsInACompleteFile) {
     host.ReplaceTextFile("C:\\\\CARTIVO.INI", {"a", "b"});
     EXPECT_EQ(ReadFile(c / "Cartivo.ini"), "a\r\nb\r\n");
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(c)) ++entries;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(c))
+        ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 
     // A folder that cannot take a new file still lets a writable file be rewritten.
@@ -132,7 +134,8 @@ TEST_F(FileOperationsTest, ReplaceTextFileSwapsInACompleteFile) {
 }
 
 TEST_F(FileOperationsTest, AFullDiskIsReported) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
     fs::create_directories(c / "full");
     fs::create_symlink("/dev/full", c / "full" / "Cartivo.ini");
     fs::permissions(c / "full", fs::perms::owner_read | fs::perms::owner_exec);

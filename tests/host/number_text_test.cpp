@@ -22,10 +22,11 @@ TEST(NumberText, TextToNumberReadsUpToTheFirstOtherCharacter) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"12abc", 12}, {" 7", 7},     {"2.5", 2.5},   {"", 0},
-                          {"abc", 0},    {" 1890", 1890}, {"-120", -120}, {"  -3.5x", -3.5},
-                          {"1.2.3", 1.2}, {"+4", 4},     {"-", 0},       {".5", 0.5}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.text), c.value) << c.text;
+    const Case cases[] = {{"12abc", 12},  {" 7", 7},       {"2.5", 2.5},   {"", 0},
+                          {"abc", 0},     {" 1890", 1890}, {"-120", -120}, {"  -3.5x", -3.5},
+                          {"1.2.3", 1.2}, {"+4", 4},       {"-", 0},       {".5", 0.5}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TextToNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -28,14 +28,16 @@ int CountZombieChildren() {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::ifstream status(entry.path() / "stat");
         std::string pid, name, state, parent;
-        if (!(status >> pid >> name >> state >> parent)) continue;
-        if (parent == self && state == "Z") ++zombies;
+        if (!(status >> pid >> name >> state >> parent))
+            continue;
+        if (parent == self && state == "Z")
+            ++zombies;
     }
     return zombies;
 }
 
 class ProgramStartTest : public ::testing::Test {
-protected:
+  protected:
     ProgramStartTest() {
         fs::create_directories(emulatorFolder);
         // Writes each argument on its own line and the working folder last.
@@ -48,7 +50,8 @@ protected:
     std::vector<std::string> RecordedLines() {
         std::vector<std::string> lines;
         std::ifstream in(emulatorFolder / "args.txt");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -59,14 +62,14 @@ protected:
 
 TEST_F(ProgramStartTest, ABareNameStartsFromTheCurrentDirectoryWithItsArguments) {
     host.ChangeDirectory("C:\\SEGA\\GENEM");
-    const int task = host.StartProgram("GENEM.EXE -frame 2 -nojoy C:\\ROMS\\GAME.BIN",
-                                       WindowStyle::Normal);
+    const int task =
+        host.StartProgram("GENEM.EXE -frame 2 -nojoy C:\\ROMS\\GAME.BIN", WindowStyle::Normal);
     const auto end = host.WaitForTask(task, 10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->exitCode, 0);
-    EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"-frame", "2", "-nojoy",
-                                                         "C:\\ROMS\\GAME.BIN",
-                                                         emulatorFolder.string()}));
+    EXPECT_EQ(RecordedLines(),
+              (std::vector<std::string>{"-frame", "2", "-nojoy", "C:\\ROMS\\GAME.BIN",
+                                        emulatorFolder.string()}));
 }
 
 TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
@@ -75,7 +78,8 @@ TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
     WriteScript(tools / "pkunzip", "echo from-tools > \"$PWD/which.txt\"\n");
     WriteScript(prefix.driveC() / "PKUNZIP.EXE", "echo from-current > \"$PWD/which.txt\"\n");
     LinuxHost withTools(prefix.path(), {tools});
-    auto end = withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized), 10s);
+    auto end =
+        withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized), 10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "from-tools\n");
 
@@ -96,8 +100,8 @@ TEST_F(ProgramStartTest, ErrorOutputCanBeCapturedAndExitCodesAreKept) {
 
 TEST_F(ProgramStartTest, ProgramsThatCannotRunGiveClearErrors) {
     WriteFile(prefix.driveC() / "notes.exe", "just text");
-    WriteFile(prefix.driveC() / "win.exe", std::string("MZ") + std::string(0x3A, '\0') +
-                                               std::string("\x40\0\0\0PE\0\0", 8));
+    WriteFile(prefix.driveC() / "win.exe",
+              std::string("MZ") + std::string(0x3A, '\0') + std::string("\x40\0\0\0PE\0\0", 8));
     WriteFile(prefix.driveC() / "noexec.exe", "#!/bin/sh\ntrue\n");
     struct Case {
         const char* line;
@@ -121,7 +125,8 @@ TEST_F(ProgramStartTest, ProgramsThatCannotRunGiveClearErrors) {
 
 TEST_F(ProgramStartTest, EveryEndedChildIsReaped) {
     WriteScript(prefix.driveC() / "quick.exe", "exit 0\n");
-    for (int i = 0; i < 200; ++i) host.StartProgram("quick.exe", WindowStyle::Minimized);
+    for (int i = 0; i < 200; ++i)
+        host.StartProgram("quick.exe", WindowStyle::Minimized);
     for (int attempt = 0; attempt < 100 && host.tasks().RunningCount() > 0; ++attempt) {
         std::this_thread::sleep_for(50ms);
     }

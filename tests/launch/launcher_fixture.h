@@ -17,7 +17,7 @@ namespace cartivo::testing {
 
 // A launcher on a real host in a temporary prefix, with recorded boxes and controls.
 class LauncherTest : public ::testing::Test {
-protected:
+  protected:
     LauncherTest() {
         host.SetMessageBoxPresenter(&boxes);
         host.SetProgramEnd([this] { ++endCount; });
@@ -42,7 +42,8 @@ protected:
         }
         std::vector<std::string> lines;
         std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 

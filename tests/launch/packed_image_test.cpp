@@ -12,7 +12,7 @@ namespace {
 using launch::CheckBox;
 
 class PackedImageTest : public LauncherTest {
-protected:
+  protected:
     PackedImageTest() {
         emulatorFolder = MakeEmulator("C:\\SEGA\\GENEM", "genem.exe");
         controls.emulatorPath = "C:\\SEGA\\GENEM\\genem.exe";
@@ -52,17 +52,17 @@ TEST_F(PackedImageTest, TheBinImageIsUnpackedAndLaunchedWithTheMarkerBeside) {
               "C:\\ROMS\\GAME.ZIP\r\n");
     EXPECT_EQ(ReadFile(unpack / "GAME.BIN"), "bin image");
     EXPECT_EQ(controls.imagePath, "C:\\ROMS\\GAME.ZIP") << "Text1 is never changed";
-    EXPECT_EQ(controls.log, (std::vector<std::string>{"Text4=C:\\SEGA\\GENEM\\genem.exe", "Busy",
-                                                      "NotBusy"}));
+    EXPECT_EQ(controls.log,
+              (std::vector<std::string>{"Text4=C:\\SEGA\\GENEM\\genem.exe", "Busy", "NotBusy"}));
 }
 
 TEST_F(PackedImageTest, TheUnpackerGetsItsCommandLineFromTheFormerDirectory) {
     const fs::path tools = prefix.path() / "tools";
     fs::create_directories(tools);
-    WriteScript(tools / "pkunzip",
-                "printf '%s|' \"$@\" > \"" + (prefix.path() / "unpacker.txt").string() +
-                    "\"\npwd >> \"" + (prefix.path() / "unpacker.txt").string() +
-                    "\"\n: > \"" + (unpack / "SONIC.MD").string() + "\"\n");
+    WriteScript(tools / "pkunzip", "printf '%s|' \"$@\" > \"" +
+                                       (prefix.path() / "unpacker.txt").string() + "\"\npwd >> \"" +
+                                       (prefix.path() / "unpacker.txt").string() + "\"\n: > \"" +
+                                       (unpack / "SONIC.MD").string() + "\"\n");
     host::LinuxHost recordingHost(prefix.path(), {tools});
     recordingHost.SetMessageBoxPresenter(&boxes);
     launch::Launcher recording(recordingHost, controls);
@@ -189,7 +189,8 @@ TEST_F(PackedImageTest, ThePackedImageRunsInDosBoxToo) {
     launcher.Run();
     EXPECT_TRUE(boxes.shown.empty());
     const fs::path out = emulatorFolder / "TAILOUT.TXT";
-    for (int i = 0; i < 600 && !fs::exists(out); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 600 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ReadFile(out), " -frame 2 -nojoy C:\\CV.TMP\\SONIC_2.BIN\r\nC:\\SEGA\\GENEM\r\n");
 }

@@ -14,14 +14,14 @@ namespace cartivo::testing {
 namespace {
 
 class PkunzipTest : public LauncherTest {
-protected:
+  protected:
     PkunzipTest() { fs::create_directories(out); }
 
     // Runs the real unpacker by its DOS name, as the launcher does.
     host::TaskEnd Unpack(const std::string& archive, const std::string& destination = "C:\\OUT") {
-        const int task = host.StartProgram("PKUNZIP " + archive + " " + destination,
-                                           host::WindowStyle::Minimized,
-                                           host::ErrorOutput::Capture);
+        const int task =
+            host.StartProgram("PKUNZIP " + archive + " " + destination,
+                              host::WindowStyle::Minimized, host::ErrorOutput::Capture);
         auto end = host.WaitForTask(task, 30s);
         EXPECT_TRUE(end);
         return end.value_or(host::TaskEnd{-1, ""});
@@ -71,7 +71,8 @@ TEST_F(PkunzipTest, NothingIsWrittenOutsideTheFolder) {
                                    {"ok.smd", "fine"}});
     const host::TaskEnd end = Unpack("C:\\ROMS\\EVIL.ZIP");
     EXPECT_EQ(end.exitCode, 0) << end.errorOutput;
-    EXPECT_EQ(Written(), (std::set<std::string>{"ESCAPE.BIN", "ABSOLUTE.BIN", "DOTS.MD", "OK.SMD"}));
+    EXPECT_EQ(Written(),
+              (std::set<std::string>{"ESCAPE.BIN", "ABSOLUTE.BIN", "DOTS.MD", "OK.SMD"}));
     EXPECT_FALSE(fs::exists(prefix.driveC() / "escape.bin"));
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_FALSE(fs::is_symlink(out / "LINK.BIN"));
@@ -96,7 +97,8 @@ TEST_F(PkunzipTest, ABadArchiveFailsWholeWithOneLineAndLeavesNothing) {
 }
 
 TEST_F(PkunzipTest, ATotalBeyondTheLimitIsRefused) {
-    MakeZipWithTool(roms / "BIG.ZIP", {{"small.bin", "tiny"}, {"large.bin", std::string(5000, 'x')}});
+    MakeZipWithTool(roms / "BIG.ZIP",
+                    {{"small.bin", "tiny"}, {"large.bin", std::string(5000, 'x')}});
     EXPECT_THROW(pkunzip::UnpackArchive(roms / "BIG.ZIP", out, 4096), pkunzip::UnpackFailure);
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(pkunzip::UnpackArchive(roms / "BIG.ZIP", out, 8192).size(), 2u);

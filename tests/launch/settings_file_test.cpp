@@ -24,9 +24,9 @@ TEST(SettingsFile, FrameLinesRoundHalfToEvenAndStayInRange) {
         const char* line;
         int frames;
     };
-    const Case cases[] = {{"2", 2},     {"10", 10},  {"2.5", 2}, {"3.5", 4},  {" 7", 7},
+    const Case cases[] = {{"2", 2},      {"10", 10},   {"2.5", 2},   {"3.5", 4},     {" 7", 7},
                           {"12abc", 12}, {"256", 256}, {"257", 256}, {"99999", 256}, {"0", 1},
-                          {"-5", 1},    {"", 1},     {"abc", 1}, {"1.4", 1}};
+                          {"-5", 1},     {"", 1},      {"abc", 1},   {"1.4", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(ParseSettings(WithLine(4, c.line)).frames, c.frames) << "'" << c.line << "'";
     }
@@ -41,8 +41,17 @@ TEST(SettingsFile, OnlyALoneZeroClearsACheckBox) {
     for (std::size_t line : {5u, 6u, 9u, 10u, 11u}) {
         for (const Case& c : cases) {
             const LaunchSettings settings = ParseSettings(WithLine(line, c.line));
-            const int values[] = {0, 0, 0, 0, settings.noSound, settings.z80On, 0, 0,
-                                  settings.zipSupport, settings.fakeZ80, settings.joypad};
+            const int values[] = {0,
+                                  0,
+                                  0,
+                                  0,
+                                  settings.noSound,
+                                  settings.z80On,
+                                  0,
+                                  0,
+                                  settings.zipSupport,
+                                  settings.fakeZ80,
+                                  settings.joypad};
             EXPECT_EQ(values[line - 1], c.value) << "line " << line << " '" << c.line << "'";
         }
     }

@@ -60,11 +60,10 @@ TEST_F(StartupTest, ControlsAreSetInOrderWithTheFrameThroughTen) {
               "1\r\n 1890\r\n-120\r\n1\r\n0\r\n1\r\n");
     ASSERT_TRUE(launcher.LoadSettings());
     EXPECT_TRUE(boxes.shown.empty()) << "the emulator exists: no warning";
-    EXPECT_EQ(controls.log,
-              (std::vector<std::string>{"Frame=10", "Text4=C:\\SEGA\\GENESIS\\GENEM.EXE",
-                                        "Combo1=2 - Japanese text in game", "Frame=2", "Check0=1",
-                                        "Check1=1", "Position", "Check2=1", "Check3=0",
-                                        "Check4=1"}));
+    EXPECT_EQ(controls.log, (std::vector<std::string>{
+                                "Frame=10", "Text4=C:\\SEGA\\GENESIS\\GENEM.EXE",
+                                "Combo1=2 - Japanese text in game", "Frame=2", "Check0=1",
+                                "Check1=1", "Position", "Check2=1", "Check3=0", "Check4=1"}));
     EXPECT_EQ(controls.top, 1890.0f);
     EXPECT_EQ(controls.left, -120.0f);
 }
@@ -75,8 +74,11 @@ TEST_F(StartupTest, QuitWritesBackEveryFieldUnchanged) {
     controls.emulatorPath = "D:\\EMU\\gennew.exe";
     controls.language = "3 - European text in game";
     controls.frames = 256;
-    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 0}, {CheckBox::ZipSupport, 1},
-                       {CheckBox::FakeZ80, 1}, {CheckBox::Joypad, 0}};
+    controls.checks = {{CheckBox::NoSound, 1},
+                       {CheckBox::Z80On, 0},
+                       {CheckBox::ZipSupport, 1},
+                       {CheckBox::FakeZ80, 1},
+                       {CheckBox::Joypad, 0}};
     controls.top = 1890;
     controls.left = -120;
     EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
@@ -100,9 +102,10 @@ TEST_F(StartupTest, AnUnmovedWindowWritesItsPositionBackAsRead) {
     WriteFile(prefix.driveC() / "Cartivo.ini", std::string(kDefaultFile) + "a twelfth line\r\n");
     ASSERT_TRUE(launcher.LoadSettings());
     launcher.Quit();
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
-              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
-              "1 - USA text in game\r\n2\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(
+        ReadFile(prefix.driveC() / "Cartivo.ini"),
+        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
+        "1 - USA text in game\r\n2\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST_F(StartupTest, QuitSavesIntoTheFolderOfStartUp) {
@@ -126,7 +129,8 @@ TEST_F(StartupTest, AShortFileFillsInDefaultsAndWritesNothingUntilQuit) {
     EXPECT_EQ(controls.frames, 256);
     EXPECT_EQ(controls.top, 100.0f);
     EXPECT_EQ(controls.Check(CheckBox::Joypad), 0);
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
+              "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
 }
 
 TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {

@@ -16,10 +16,11 @@ struct ShownBox {
 
 // Records every box and answers as the test told it; OK when it was told nothing.
 class ScriptedMessageBox final : public host::MessageBoxPresenter {
-public:
+  public:
     int Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
-        if (answers.empty()) return host::box::PressedOk;
+        if (answers.empty())
+            return host::box::PressedOk;
         const int answer = answers.front();
         answers.pop_front();
         return answer;

@@ -14,7 +14,8 @@ namespace cartivo::testing {
 
 TempPrefix::TempPrefix() {
     std::string pattern = (fs::temp_directory_path() / "cartivo-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = fs::canonical(pattern);
     fs::create_directories(path_ / "drive_c");
     fs::create_directories(path_ / "dosdevices");
@@ -22,7 +23,8 @@ TempPrefix::TempPrefix() {
     fs::create_directory_symlink("/", path_ / "dosdevices" / "z:");
     previousDirectory_ = fs::current_path();
     fs::current_path(driveC());
-    if (const char* old = getenv("CARTIVO_PREFIX")) previousPrefix_ = old;
+    if (const char* old = getenv("CARTIVO_PREFIX"))
+        previousPrefix_ = old;
     setenv("CARTIVO_PREFIX", path_.c_str(), 1);
 }
 
@@ -47,7 +49,8 @@ TempPrefix::~TempPrefix() {
 fs::path TempPrefix::AddDrive(char letter, std::optional<fs::path> target) {
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     const fs::path folder = target.value_or(path_ / ("drive_" + std::string(1, lower)));
-    if (!target) fs::create_directories(folder);
+    if (!target)
+        fs::create_directories(folder);
     fs::create_directory_symlink(folder, path_ / "dosdevices" / (std::string(1, lower) + ":"));
     return folder;
 }

@@ -25,7 +25,8 @@ void MakeZipWithTool(const fs::path& archive,
     fs::create_directories(archive.parent_path());
     const std::string command = "cd '" + scratch.string() + "' && zip -q -X '" +
                                 fs::absolute(archive).string() + "'" + names;
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("zip failed: " + command);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("zip failed: " + command);
     fs::remove_all(scratch);
 }
 
@@ -50,7 +51,8 @@ void MakeRawZip(const fs::path& archive, const std::vector<RawEntry>& entries) {
             archive_entry_set_size(entry, static_cast<la_int64_t>(raw.content.size()));
         }
         archive_write_header(writer, entry);
-        if (!raw.symlink) archive_write_data(writer, raw.content.data(), raw.content.size());
+        if (!raw.symlink)
+            archive_write_data(writer, raw.content.data(), raw.content.size());
         archive_entry_free(entry);
     }
     archive_write_close(writer);

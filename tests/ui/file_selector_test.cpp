@@ -52,7 +52,8 @@ struct Rig {
     }
     static QStringList Entries(QListWidget* list) {
         QStringList entries;
-        for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text().trimmed();
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text().trimmed();
         return entries;
     }
     static void ClickEntry(QListWidget* list, const QString& text, bool twice = false) {
@@ -60,7 +61,8 @@ struct Rig {
         QVERIFY2(!found.isEmpty(), qPrintable(text));
         const QRect place = list->visualItemRect(found.front());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-        if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     }
 
     cartivo::testing::TempPrefix prefix;
@@ -76,12 +78,13 @@ struct Rig {
 class FileSelectorTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { ApplyPeriodLook(*qApp); }
 
     void joinsPathsAtRootsAndBelow() {
         QCOMPARE(JoinSelectedPath("C:\\", "GAME.BIN"), std::string("C:\\GAME.BIN"));
-        QCOMPARE(JoinSelectedPath("C:\\SEGA\\ROMS", "GAME.BIN"), std::string("C:\\SEGA\\ROMS\\GAME.BIN"));
+        QCOMPARE(JoinSelectedPath("C:\\SEGA\\ROMS", "GAME.BIN"),
+                 std::string("C:\\SEGA\\ROMS\\GAME.BIN"));
     }
 
     void bothSelectorsFollowTheirDesign() {
@@ -118,7 +121,8 @@ private slots:
             QCOMPARE(Rig::In<QWidget>(s, "Dir1")->geometry(), QRect(8, 64, 137, 146));
             QCOMPARE(Rig::In<QWidget>(s, "File1")->geometry(), QRect(168, c.fileTop, 313, 116));
             QCOMPARE(Rig::In<QWidget>(s, "text1")->geometry(), QRect(168, 152, 313, 25));
-            QCOMPARE(Rig::In<QPushButton>(s, "COmmand1")->geometry(), QRect(160, c.acceptTop, 65, 25));
+            QCOMPARE(Rig::In<QPushButton>(s, "COmmand1")->geometry(),
+                     QRect(160, c.acceptTop, 65, 25));
             QCOMPARE(Rig::In<QPushButton>(s, "COmmand1")->text(), QString(c.accept));
             QCOMPARE(Rig::In<QPushButton>(s, "Command2")->text(), QString("Cancel"));
             QCOMPARE(Rig::In<QPushButton>(s, "Command2")->geometry(), QRect(424, 192, 65, 25));
@@ -132,7 +136,9 @@ private slots:
             QCOMPARE(Rig::In<FileList>(s, "File1")->Pattern(),
                      std::string(c.bold ? "*.md;*.smd;*.bin;*.zip;*.mgd" : "*.exe"));
         }
-        QCOMPARE(Rig::In<QWidget>(*rig.window.gameFileSelector(), "Dir1")->palette().color(QPalette::Base),
+        QCOMPARE(Rig::In<QWidget>(*rig.window.gameFileSelector(), "Dir1")
+                     ->palette()
+                     .color(QPalette::Base),
                  QColor(128, 128, 255));
     }
 
@@ -145,9 +151,12 @@ private slots:
         QVERIFY(drives->itemText(0).startsWith("c:"));
         QVERIFY(drives->currentText().startsWith("c:"));
         QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA\\ROMS"));
-        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "Dir1")), QStringList({"C:\\", "SEGA", "ROMS"}));
-        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "File1")),
-                 QStringList({"GAME.BIN", "locked.md", "pack.zip", "sonic.smd"}));  // hidden files are left out, read-only ones are listed
+        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "Dir1")),
+                 QStringList({"C:\\", "SEGA", "ROMS"}));
+        QCOMPARE(
+            Rig::Entries(Rig::In<QListWidget>(s, "File1")),
+            QStringList({"GAME.BIN", "locked.md", "pack.zip",
+                         "sonic.smd"}));  // hidden files are left out, read-only ones are listed
         QVERIFY(Rig::In<QWidget>(s, "drive1")->hasFocus() || !s.isActiveWindow());
     }
 

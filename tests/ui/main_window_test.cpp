@@ -50,7 +50,8 @@ struct Rig {
     template <typename Widget>
     Widget* Find(const char* name) {
         auto* widget = window.findChild<Widget*>(name);
-        if (!widget) qWarning() << "no control" << name;
+        if (!widget)
+            qWarning() << "no control" << name;
         return widget;
     }
 
@@ -108,10 +109,14 @@ const Expected kLayout[] = {
 };
 
 QString CaptionOf(QWidget* widget) {
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title();
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(widget))
+        return frame->title();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
     return {};
 }
 
@@ -120,10 +125,8 @@ QString CaptionOf(QWidget* widget) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() {
-        cartivo::ui::ApplyPeriodLook(*qApp);
-    }
+  private slots:
+    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
 
     void windowLooksAsDesigned() {
         Rig rig;
@@ -144,7 +147,8 @@ private slots:
             QCOMPARE(widget->parentWidget()->objectName(), QString(e.parent));
             QCOMPARE(widget->geometry(),
                      QRect(e.left / 15, e.top / 15, e.width / 15, e.height / 15));
-            if (e.caption) QCOMPARE(CaptionOf(widget), QString(e.caption));
+            if (e.caption)
+                QCOMPARE(CaptionOf(widget), QString(e.caption));
         }
         QCOMPARE(rig.Find<QLabel>("Picture1")->pixmap().size(), QSize(415, 70));
         QVERIFY(rig.Find<QPushButton>("Run")->font().bold());
@@ -251,9 +255,11 @@ private slots:
         rig.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
         frame->setValue(100);
-        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() - 3, frame->height() / 2));
+        QTest::mouseClick(frame, Qt::LeftButton, {},
+                          QPoint(frame->width() - 3, frame->height() / 2));
         QCOMPARE(frame->value(), 101);
-        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() - 30, frame->height() / 2));
+        QTest::mouseClick(frame, Qt::LeftButton, {},
+                          QPoint(frame->width() - 30, frame->height() / 2));
         QCOMPARE(frame->value(), 102);  // a click in the track moves by 1 too
         rig.window.EndProgram();
     }
@@ -291,7 +297,8 @@ private slots:
         QVERIFY(check4->isChecked());
 
         // Start-up sets both by program; the command line copes with both on.
-        QVERIFY(rig.LoadWith("h\r\nC:\\EMU\\genem.exe\r\n1\r\n2\r\n0\r\n1\r\n0\r\n0\r\n0\r\n1\r\n0\r\n"));
+        QVERIFY(rig.LoadWith(
+            "h\r\nC:\\EMU\\genem.exe\r\n1\r\n2\r\n0\r\n1\r\n0\r\n0\r\n0\r\n1\r\n0\r\n"));
         QVERIFY(check4->isChecked() && check3->isChecked());
     }
 
@@ -347,8 +354,9 @@ private slots:
         QCOMPARE(rig.ended, 1);
         QVERIFY(!rig.window.isVisible());
         QCOMPARE(ReadFile(rig.prefix.driveC() / "Cartivo.ini"),
-                 std::string("[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
-                             "1 - USA text in game\r\n7\r\n1\r\n0\r\n 1890\r\n 1245\r\n0\r\n0\r\n0\r\n"));
+                 std::string(
+                     "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+                     "1 - USA text in game\r\n7\r\n1\r\n0\r\n 1890\r\n 1245\r\n0\r\n0\r\n0\r\n"));
     }
 
     void aMissingEmulatorMessageComesFromRun() {
@@ -357,8 +365,9 @@ private slots:
         rig.Find<QLineEdit>("Text4")->setText("C:\\NOWHERE\\genem.exe");
         QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
         QCOMPARE(rig.boxes.shown.size(), size_t(1));
-        QCOMPARE(rig.boxes.shown[0].text,
-                 std::string("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\rC:\\NOWHERE\\"));
+        QCOMPARE(
+            rig.boxes.shown[0].text,
+            std::string("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\rC:\\NOWHERE\\"));
     }
 
     void firstStartAskedAndDeclinedShowsNoWindow() {
