@@ -26,11 +26,11 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
 // A pattern prepared once for matching many names, as a folder listing does.
 class DosPattern {
-  public:
+public:
     explicit DosPattern(std::string_view pattern);
     bool Matches(std::string_view name) const;
 
-  private:
+private:
     std::string pattern_;
     std::string escaped_;
     std::string escapedBase_;  // for "NAME.*" matching "NAME"

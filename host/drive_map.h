@@ -21,7 +21,7 @@ struct DosLocation {
 // Drive letters mapped to native folders through <prefix>/dosdevices/<letter>:, with DOS's
 // current drive and one current directory per drive.
 class DriveMap {
-  public:
+public:
     explicit DriveMap(std::filesystem::path prefix);
 
     // $CARTIVO_PREFIX, else $XDG_DATA_HOME/cartivo, else ~/.local/share/cartivo.
@@ -44,7 +44,7 @@ class DriveMap {
     DosLocation CurrentLocation() const;
     DosLocation CurrentLocationOf(char letter) const;
 
-  private:
+private:
     void CreateDefaultDevices() const;
     std::vector<std::string> CurrentComponents(char letter) const;
 

@@ -35,7 +35,7 @@ struct DriveInfo {
 };
 
 class MessageBoxPresenter {
-  public:
+public:
     virtual ~MessageBoxPresenter() = default;
     // A carriage return in the text breaks the line. Returns box::PressedOk or box::PressedCancel.
     virtual int Show(const std::string& text, int style, const std::string& title) = 0;
@@ -44,7 +44,7 @@ class MessageBoxPresenter {
 // The operating system as the launcher sees it: DOS paths with drive letters, DOS-like file
 // search, per-drive current directories and program start. Every failure throws HostError.
 class Host {
-  public:
+public:
     virtual ~Host() = default;
 
     // First ordinary file matching the pattern (wildcards in the last component), without its

@@ -18,14 +18,14 @@ enum class HostErrorNumber : int {
 };
 
 class HostError : public std::runtime_error {
-  public:
+public:
     HostError(HostErrorNumber number, const std::string& message)
         : std::runtime_error(message), number_(number) {}
 
     HostErrorNumber number() const { return number_; }
     int code() const { return static_cast<int>(number_); }
 
-  private:
+private:
     HostErrorNumber number_;
 };
 

@@ -15,7 +15,7 @@ namespace cartivo::host {
 
 // The host on Linux: drive letters mapped through a prefix folder, DOS programs in DOSBox.
 class LinuxHost final : public Host {
-  public:
+public:
     explicit LinuxHost(std::filesystem::path prefix = DriveMap::DefaultPrefix(),
                        std::vector<std::filesystem::path> programFolders = {OwnProgramFolder()});
 
@@ -54,7 +54,7 @@ class LinuxHost final : public Host {
     DriveMap& drives() { return drives_; }
     const TaskTable& tasks() const { return tasks_; }
 
-  private:
+private:
     std::vector<std::filesystem::path> MatchingFiles(const std::string& pattern,
                                                      bool firstOnly) const;
 

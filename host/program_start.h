@@ -22,7 +22,7 @@ struct FoundProgram {
 
 // Starts programs by DOS command line: native ones directly, DOS ones inside DOSBox.
 class ProgramStarter {
-  public:
+public:
     ProgramStarter(DriveMap& drives, TaskTable& tasks,
                    std::vector<std::filesystem::path> programFolders);
 
@@ -31,7 +31,7 @@ class ProgramStarter {
     // The program a command line's first word names, found as the host finds it.
     FoundProgram Find(const std::string& programWord) const;
 
-  private:
+private:
     int StartNative(const FoundProgram& program, const std::vector<std::string>& words,
                     ErrorOutput errors);
     int StartDos(const FoundProgram& program, const std::string& programWord, std::string_view tail,

@@ -10,7 +10,7 @@ namespace cartivo::host {
 
 // Message boxes in the Windows styles, shown modally with Qt.
 class QtMessageBoxPresenter final : public MessageBoxPresenter {
-  public:
+public:
     int Show(const std::string& text, int style, const std::string& title) override;
 
     // The box as Show would run it; the caller owns it.

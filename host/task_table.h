@@ -18,7 +18,7 @@ namespace cartivo::host {
 // Watches the children that the host started: reaps each as soon as it ends, so none is left
 // as a zombie, runs its clean-up, and lets a caller wait for one with a time limit.
 class TaskTable {
-  public:
+public:
     TaskTable();
     ~TaskTable();
     TaskTable(const TaskTable&) = delete;
@@ -31,7 +31,7 @@ class TaskTable {
     void Stop(int task);
     std::size_t RunningCount() const;
 
-  private:
+private:
     struct Task {
         pid_t pid = -1;
         UniqueFd pidFd;

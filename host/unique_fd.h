@@ -7,7 +7,7 @@
 namespace cartivo::host {
 
 class UniqueFd {
-  public:
+public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { Reset(); }
@@ -31,7 +31,7 @@ class UniqueFd {
         fd_ = -1;
     }
 
-  private:
+private:
     int fd_ = -1;
 };
 

@@ -24,7 +24,7 @@ enum class QuitOutcome { Ended, BackToWindow };
 // The launch logic of the main window: start-up, Run and Quit, on the host and the window's
 // controls. `path` is the folder of start-up, into which Quit saves the settings.
 class Launcher {
-  public:
+public:
     Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
 
     bool FileExist(const std::string& fichier) const;
@@ -48,7 +48,7 @@ class Launcher {
     const std::string& path() const { return path_; }
     void SetUnpackTimeLimit(std::chrono::milliseconds limit) { unpackTimeLimit_ = limit; }
 
-  private:
+private:
     void StartEmulator(const EmulatorLocation& emulator, const std::string& commandLine);
 
     host::Host& host_;

@@ -11,7 +11,7 @@ enum class CheckBox { NoSound, Z80On, ZipSupport, FakeZ80, Joypad };
 // What the launch logic needs of the main window: its controls' values, read and written as
 // a user would, so that each write runs the window's own handlers.
 class LauncherControls {
-  public:
+public:
     virtual ~LauncherControls() = default;
 
     virtual std::string EmulatorPath() const = 0;

@@ -26,7 +26,7 @@ std::string FirstLine(const std::string& text) {
 }
 
 class BusyWhile {
-  public:
+public:
     explicit BusyWhile(LauncherControls& controls) : controls_(controls) {
         controls_.SetBusy(true);
     }
@@ -34,7 +34,7 @@ class BusyWhile {
     BusyWhile(const BusyWhile&) = delete;
     BusyWhile& operator=(const BusyWhile&) = delete;
 
-  private:
+private:
     LauncherControls& controls_;
 };
 

@@ -1,6 +1,5 @@
 #include "about_box.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +24,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect pla
 
 AboutBox::AboutBox(QWidget* owner)
     // A window of its own rather than a tool window, so it keeps its task-bar button.
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : SecondaryWindow(owner, Qt::Window, QPoint(2610, 3195)) {
     setObjectName("AboutGen");
     setWindowTitle("About...");
     setWindowIcon(QIcon(":/cartivo/about.png"));
@@ -58,24 +57,6 @@ AboutBox::AboutBox(QWidget* owner)
     ok->setGeometry(TwipsRect(2880, 2520, 1095, 375));
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QWidget::hide);
-}
-
-void AboutBox::ShowAbout() {
-    if (!shownBefore_) {
-        move(Pixels(2610), Pixels(3195));
-        shownBefore_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
-}
-
-void AboutBox::closeEvent(QCloseEvent* event) {
-    if (closable_) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
 }
 
 }  // namespace cartivo::ui

@@ -12,7 +12,7 @@ namespace cartivo::ui {
 class DirectoryList final : public QListWidget {
     Q_OBJECT
 
-  public:
+public:
     DirectoryList(host::Host& host, QWidget* parent);
 
     std::string Path() const { return path_; }
@@ -20,13 +20,13 @@ class DirectoryList final : public QListWidget {
     // the host's error (68 for a drive that is not ready) and then stays where it was.
     void SetPath(const std::string& path);
 
-  signals:
+signals:
     void pathChanged();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void Fill();
     void Open(QListWidgetItem* item);
 

@@ -11,18 +11,18 @@ namespace cartivo::ui {
 class DriveList final : public QComboBox {
     Q_OBJECT
 
-  public:
+public:
     DriveList(host::Host& host, QWidget* parent);
 
     std::string Drive() const;
     // Selects the drive that the text's first letter names; the same drive raises nothing.
     void SetDrive(const std::string& drive);
 
-  signals:
+signals:
     // Raised whenever the current drive changes, by the user or by SetDrive.
     void driveChanged();
 
-  private:
+private:
     host::Host& host_;
 };
 

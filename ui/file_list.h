@@ -11,7 +11,7 @@ namespace cartivo::ui {
 class FileList final : public QListWidget {
     Q_OBJECT
 
-  public:
+public:
     FileList(host::Host& host, std::string pattern, QWidget* parent);
 
     std::string Path() const { return path_; }
@@ -20,15 +20,15 @@ class FileList final : public QListWidget {
     // The selected file's name without its directory; empty when none is selected.
     std::string FileName() const;
 
-  signals:
+signals:
     void pathChanged();
     void fileClicked();
     void fileDoubleClicked();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void Fill();
 
     host::Host& host_;

@@ -1,6 +1,5 @@
 #include "file_selector.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +75,7 @@ const FileSelectorDesign& ExeFileSelectorDesign() {
 
 FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
                            std::function<void(const std::string&)> deliver, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : SecondaryWindow(owner, Qt::Tool, design.screenTwips),
       host_(host),
       design_(design),
       deliver_(std::move(deliver)) {
@@ -187,25 +186,8 @@ std::string FileSelector::SelectedText() const {
     return text1_->text().toStdString();
 }
 
-void FileSelector::ShowSelector() {
-    if (!shownBefore_) {
-        move(Pixels(design_.screenTwips.x()), Pixels(design_.screenTwips.y()));
-        shownBefore_ = true;
-        show();
-        drive1_->setFocus();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
-}
-
-void FileSelector::closeEvent(QCloseEvent* event) {
-    if (closable_) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+void FileSelector::OnFirstShowing() {
+    drive1_->setFocus();
 }
 
 }  // namespace cartivo::ui

@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QPoint>
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "host.h"
+#include "secondary_window.h"
 
 class QLineEdit;
 class QPushButton;
@@ -39,23 +39,20 @@ const FileSelectorDesign& ExeFileSelectorDesign();
 
 // A modeless tool window for picking a file by drive, directory and file. It is hidden, never
 // closed, so it keeps its lists and its text between showings.
-class FileSelector final : public QWidget {
+class FileSelector final : public SecondaryWindow {
     Q_OBJECT
 
-  public:
+public:
     // deliver receives the chosen path for the main window's text box.
     FileSelector(host::Host& host, const FileSelectorDesign& design,
                  std::function<void(const std::string&)> deliver, QWidget* owner);
 
-    // Shows without waiting; a visible selector is only brought to the front.
-    void ShowSelector();
     std::string SelectedText() const;
-    void AllowClose() { closable_ = true; }
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
+protected:
+    void OnFirstShowing() override;
 
-  private:
+private:
     void DriveChanged();
     void PickClickedFile();
     void Accept();
@@ -69,8 +66,6 @@ class FileSelector final : public QWidget {
     QLineEdit* text1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QPushButton* command2_ = nullptr;
-    bool shownBefore_ = false;
-    bool closable_ = false;
 };
 
 }  // namespace cartivo::ui

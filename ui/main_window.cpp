@@ -315,7 +315,7 @@ void MainWindow::ShowEmulatorSelector() {
             host_, ExeFileSelectorDesign(),
             [this](const std::string& path) { SetEmulatorPath(path); }, this);
     }
-    exeSelector_->ShowSelector();
+    exeSelector_->ShowWithoutWaiting();
 }
 
 void MainWindow::ShowCartridgeSelector() {
@@ -324,7 +324,7 @@ void MainWindow::ShowCartridgeSelector() {
             host_, GameFileSelectorDesign(),
             [this](const std::string& path) { SetImagePath(path); }, this);
     }
-    gameSelector_->ShowSelector();
+    gameSelector_->ShowWithoutWaiting();
     // At once, without waiting for a choice: the path the selector shows now.
     SetImagePath(gameSelector_->SelectedText());
 }
@@ -332,7 +332,7 @@ void MainWindow::ShowCartridgeSelector() {
 void MainWindow::ShowAboutBox() {
     if (!about_)
         about_ = new AboutBox(this);
-    about_->ShowAbout();
+    about_->ShowWithoutWaiting();
 }
 
 void MainWindow::SetBusy(bool busy) {

@@ -27,7 +27,7 @@ class FileSelector;
 class MainWindow final : public QWidget, public launch::LauncherControls {
     Q_OBJECT
 
-  public:
+public:
     explicit MainWindow(host::Host& host);
 
     // The load handler: reads the settings before the window is first shown. False when the
@@ -65,10 +65,10 @@ class MainWindow final : public QWidget, public launch::LauncherControls {
 
     void ShowKeysHelp();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void BuildControls();
     void BindHandlers();
     void SetTabOrder();

@@ -27,7 +27,7 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 
 // The hidden folder in which files wait until the whole archive has been read.
 class StagingFolder {
-  public:
+public:
     explicit StagingFolder(const fs::path& destination) {
         std::string pattern = (destination / ".pkunzip-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
@@ -44,7 +44,7 @@ class StagingFolder {
     StagingFolder& operator=(const StagingFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 

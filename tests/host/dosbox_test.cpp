@@ -16,7 +16,7 @@ using testing::ReadFile;
 using testing::TempPrefix;
 
 class DosBoxTest : public ::testing::Test {
-  protected:
+protected:
     DosBoxTest() {
         fs::create_directories(folder);
         fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE", folder / "genem.exe");

@@ -15,7 +15,7 @@ using testing::TempPrefix;
 using testing::WriteFile;
 
 class DriveMapTest : public ::testing::Test {
-  protected:
+protected:
     DriveMapTest() {
         fs::create_directories(prefix.driveC() / "Sega" / "Genem");
         WriteFile(prefix.driveC() / "Sega" / "Genem" / "genem.exe", "x");

@@ -25,7 +25,7 @@ int ErrorNumberOf(const std::function<void()>& action) {
 }
 
 class FileOperationsTest : public ::testing::Test {
-  protected:
+protected:
     TempPrefix prefix;
     LinuxHost host{prefix.path()};
     fs::path c = prefix.driveC();

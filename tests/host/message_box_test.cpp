@@ -10,7 +10,7 @@ using cartivo::host::QtMessageBoxPresenter;
 class MessageBoxTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void stylesGiveTheirButtonsIconsAndDefaults_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("buttons");

@@ -37,7 +37,7 @@ int CountZombieChildren() {
 }
 
 class ProgramStartTest : public ::testing::Test {
-  protected:
+protected:
     ProgramStartTest() {
         fs::create_directories(emulatorFolder);
         // Writes each argument on its own line and the working folder last.

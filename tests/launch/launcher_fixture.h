@@ -17,7 +17,7 @@ namespace cartivo::testing {
 
 // A launcher on a real host in a temporary prefix, with recorded boxes and controls.
 class LauncherTest : public ::testing::Test {
-  protected:
+protected:
     LauncherTest() {
         host.SetMessageBoxPresenter(&boxes);
         host.SetProgramEnd([this] { ++endCount; });

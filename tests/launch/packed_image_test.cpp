@@ -12,7 +12,7 @@ namespace {
 using launch::CheckBox;
 
 class PackedImageTest : public LauncherTest {
-  protected:
+protected:
     PackedImageTest() {
         emulatorFolder = MakeEmulator("C:\\SEGA\\GENEM", "genem.exe");
         controls.emulatorPath = "C:\\SEGA\\GENEM\\genem.exe";

@@ -14,7 +14,7 @@ namespace cartivo::testing {
 namespace {
 
 class PkunzipTest : public LauncherTest {
-  protected:
+protected:
     PkunzipTest() { fs::create_directories(out); }
 
     // Runs the real unpacker by its DOS name, as the launcher does.

@@ -10,7 +10,7 @@ namespace {
 using launch::CheckBox;
 
 class RunTest : public LauncherTest {
-  protected:
+protected:
     RunTest() { controls.language = "1 - USA text in game"; }
 
     void ExpectNotFound(const std::string& directory) {

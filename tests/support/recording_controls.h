@@ -10,7 +10,7 @@ namespace cartivo::testing {
 
 // The main window's controls as plain values, with a log of every write in order.
 class RecordingControls final : public launch::LauncherControls {
-  public:
+public:
     std::string EmulatorPath() const override { return emulatorPath; }
     void SetEmulatorPath(const std::string& path) override {
         emulatorPath = path;

@@ -16,7 +16,7 @@ struct ShownBox {
 
 // Records every box and answers as the test told it; OK when it was told nothing.
 class ScriptedMessageBox final : public host::MessageBoxPresenter {
-  public:
+public:
     int Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
         if (answers.empty())

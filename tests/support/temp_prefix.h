@@ -9,7 +9,7 @@ namespace cartivo::testing {
 // A throw-away host prefix: drive C: at <prefix>/drive_c, the process inside it, and
 // CARTIVO_PREFIX pointing at it so that started helpers see the same drives.
 class TempPrefix {
-  public:
+public:
     TempPrefix();
     ~TempPrefix();
     TempPrefix(const TempPrefix&) = delete;
@@ -20,7 +20,7 @@ class TempPrefix {
     // Maps the letter to a new folder (or to target when given) and returns the folder.
     std::filesystem::path AddDrive(char letter, std::optional<std::filesystem::path> target = {});
 
-  private:
+private:
     std::filesystem::path path_;
     std::filesystem::path previousDirectory_;
     std::optional<std::string> previousPrefix_;

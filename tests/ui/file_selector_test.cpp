@@ -78,7 +78,7 @@ struct Rig {
 class FileSelectorTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { ApplyPeriodLook(*qApp); }
 
     void joinsPathsAtRootsAndBelow() {

@@ -125,7 +125,7 @@ QString CaptionOf(QWidget* widget) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
 
     void windowLooksAsDesigned() {

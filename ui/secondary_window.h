@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace cartivo::ui {
+
+// A modeless window of the main window's: it opens at its design place the first time, keeps
+// where the user left it afterwards, and is hidden rather than closed until the program ends.
+class SecondaryWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    SecondaryWindow(QWidget* owner, Qt::WindowFlags kind, QPoint firstPlaceTwips);
+
+    // Shows without waiting; a visible window is only brought to the front.
+    void ShowWithoutWaiting();
+    void AllowClose() { closable_ = true; }
+
+protected:
+    virtual void OnFirstShowing() {}
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPoint firstPlaceTwips_;
+    bool shownBefore_ = false;
+    bool closable_ = false;
+};
+
+}  // namespace cartivo::ui
