@@ -53,7 +53,8 @@ std::string ArchiveReason(archive* reader) {
     return text ? text : "unreadable archive";
 }
 
-void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std::uint64_t limit) {
+void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std::uint64_t limit,
+                const std::function<bool()>& stopRequested) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw UnpackFailure("cannot create " + file.string() + ": " + std::strerror(errno));
@@ -63,6 +64,8 @@ void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std
     } closer{fd};
     char buffer[1 << 16];
     while (true) {
+        if (stopRequested && stopRequested())
+            throw UnpackFailure("stopped before the end");
         const la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
         if (count < 0)
             throw UnpackFailure(ArchiveReason(reader));
@@ -90,7 +93,8 @@ void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std
 }  // namespace
 
 std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::path& destination,
-                                       std::uint64_t limit) {
+                                       std::uint64_t limit,
+                                       const std::function<bool()>& stopRequested) {
     struct stat info {};
     if (::stat(archivePath.c_str(), &info) != 0) {
         throw UnpackFailure("cannot open the archive: " + std::string(std::strerror(errno)));
@@ -134,7 +138,7 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
                                 std::to_string(limit / (1024 * 1024)) + " MiB");
         }
         const std::string dosName = MakeUnique(ToDosName(last), taken);
-        WriteEntry(reader.get(), staging.path() / dosName, total, limit);
+        WriteEntry(reader.get(), staging.path() / dosName, total, limit, stopRequested);
         names.push_back(dosName);
     }
 

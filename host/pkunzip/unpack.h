@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@ struct UnpackFailure : std::runtime_error {
 };
 
 // Writes every regular file of the ZIP archive straight into the folder under its DOS name.
-// All or nothing: on failure the folder is as it was. Returns the names written.
+// All or nothing: on failure, or when asked to stop, the folder is as it was. Returns the
+// names written.
 std::vector<std::string> UnpackArchive(const std::filesystem::path& archive,
                                        const std::filesystem::path& destination,
-                                       std::uint64_t sizeLimit = kTotalSizeLimit);
+                                       std::uint64_t sizeLimit = kTotalSizeLimit,
+                                       const std::function<bool()>& stopRequested = {});
 
 }  // namespace cartivo::pkunzip

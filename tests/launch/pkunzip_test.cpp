@@ -104,5 +104,14 @@ TEST_F(PkunzipTest, ATotalBeyondTheLimitIsRefused) {
     EXPECT_EQ(pkunzip::UnpackArchive(roms / "BIG.ZIP", out, 8192).size(), 2u);
 }
 
+TEST_F(PkunzipTest, AStopRequestLeavesTheFolderAsItWas) {
+    MakeZipWithTool(roms / "GAME.ZIP", {{"a.bin", "first"}, {"b.bin", "second"}});
+    int checks = 0;
+    EXPECT_THROW(pkunzip::UnpackArchive(roms / "GAME.ZIP", out, pkunzip::kTotalSizeLimit,
+                                        [&] { return ++checks > 2; }),
+                 pkunzip::UnpackFailure);
+    EXPECT_TRUE(fs::is_empty(out)) << "no staging folder and no file is left";
+}
+
 }  // namespace
 }  // namespace cartivo::testing
