@@ -147,6 +147,20 @@ TEST_F(PackedImageTest, AnUnpackerThatHangsIsStoppedAtTheLimit) {
     EXPECT_EQ(slowHost.tasks().RunningCount(), 0u);
 }
 
+TEST_F(PackedImageTest, AnUnpackerThatCannotBeStartedIsReported) {
+    const char* path = getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (prefix.path() / "empty").c_str(), 1);
+    host::LinuxHost bareHost(prefix.path(), {});
+    bareHost.SetMessageBoxPresenter(&boxes);
+    launch::Launcher bare(bareHost, controls);
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    bare.Run();
+    setenv("PATH", savedPath.c_str(), 1);
+    ExpectUnpackFailure("cannot be started");
+    EXPECT_TRUE(fs::exists(unpack / "GEN_CV.TMP")) << "the marker is there for the next clearing";
+}
+
 TEST_F(PackedImageTest, AnUnpackFolderThatCannotBePreparedIsReported) {
     MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin"}});
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
