@@ -19,7 +19,8 @@ void Launcher::WriteDefaultSettings() {
 }
 
 bool Launcher::LoadSettings() {
-    if (!FileExist(kSettingsFileName)) {
+    bool haveFile = FileExist(kSettingsFileName);
+    if (!haveFile) {
         const int answer = host_.MessageBox(
             "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
             "Create new Cartivo.ini with default configuration ?",
@@ -30,6 +31,7 @@ bool Launcher::LoadSettings() {
         }
         try {
             WriteDefaultSettings();
+            haveFile = true;
         } catch (const HostError& error) {
             host_.MessageBox(std::string("Cannot create Cartivo.ini\r") + error.what() +
                                  "\rThe default settings are used for this run.",
@@ -40,7 +42,7 @@ bool Launcher::LoadSettings() {
 
     std::vector<std::string> lines;
     try {
-        if (FileExist(kSettingsFileName))
+        if (haveFile)
             lines = host_.ReadTextFile(kSettingsFileName);
     } catch (const HostError& error) {
         host_.MessageBox(std::string("Cannot read Cartivo.ini\r") + error.what() +
