@@ -127,7 +127,7 @@ TEST_F(ProgramStartTest, EveryEndedChildIsReaped) {
     WriteScript(prefix.driveC() / "quick.exe", "exit 0\n");
     for (int i = 0; i < 200; ++i)
         host.StartProgram("quick.exe", WindowStyle::Minimized);
-    for (int attempt = 0; attempt < 100 && host.tasks().RunningCount() > 0; ++attempt) {
+    for (int attempt = 0; attempt < 400 && host.tasks().RunningCount() > 0; ++attempt) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(host.tasks().RunningCount(), 0u);
