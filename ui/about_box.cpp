@@ -27,7 +27,7 @@ AboutBox::AboutBox(QWidget* owner)
     : SecondaryWindow(owner, Qt::Window, QPoint(2610, 3195)) {
     setObjectName("AboutGen");
     setWindowTitle("About...");
-    setWindowIcon(QIcon(":/cartivo/about.png"));
+    setWindowIcon(PeriodIcon("about"));
     setFixedSize(Pixels(4095), Pixels(2940));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());

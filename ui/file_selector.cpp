@@ -81,7 +81,7 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
       deliver_(std::move(deliver)) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
-    setWindowIcon(QIcon(":/cartivo/selector.png"));
+    setWindowIcon(PeriodIcon("selector"));
     setFixedSize(Pixels(7395), Pixels(3300));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());

@@ -32,6 +32,14 @@ void ApplyPeriodLook(QApplication& application) {
     application.setPalette(palette);
 }
 
+QIcon PeriodIcon(const char* name) {
+    QIcon icon;
+    const QString base = QString(":/cartivo/") + name;
+    icon.addFile(base + ".png", QSize(32, 32));
+    icon.addFile(base + "16.png", QSize(16, 16));
+    return icon;
+}
+
 void PaintBackground(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 
 class QApplication;
 class QWidget;
@@ -15,6 +16,9 @@ QFont ArialFont(double points = 8.25, bool bold = false, bool italic = false);
 
 // The Windows style of the period, the windows' font and their light blue-violet.
 void ApplyPeriodLook(QApplication& application);
+
+// The secondary windows' icons, with a 32 x 32 and a 16 x 16 image each.
+QIcon PeriodIcon(const char* name);
 
 // Fills the widget with a background colour of its own.
 void PaintBackground(QWidget& widget, const QColor& colour);

@@ -117,6 +117,7 @@ private slots:
             QCOMPARE(s.windowType(), Qt::Tool);
             QVERIFY(!(s.windowFlags() & Qt::WindowCloseButtonHint));
             QCOMPARE(s.palette().color(QPalette::Window), QColor(192, 192, 255));
+            QCOMPARE(s.windowIcon().availableSizes(), QList<QSize>({QSize(32, 32), QSize(16, 16)}));
             QCOMPARE(Rig::In<QWidget>(s, "drive1")->geometry(), QRect(8, 16, 137, 22));
             QCOMPARE(Rig::In<QWidget>(s, "Dir1")->geometry(), QRect(8, 64, 137, 146));
             QCOMPARE(Rig::In<QWidget>(s, "File1")->geometry(), QRect(168, c.fileTop, 313, 116));
