@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,31 @@ std::string DoublePercents(std::string_view text) {
     return result;
 }
 
+bool IsShortName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    auto allowed = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+    };
+    return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+           extension.find('.') == std::string::npos &&
+           std::all_of(base.begin(), base.end(), allowed) &&
+           std::all_of(extension.begin(), extension.end(), allowed);
+}
+
+// DOS programs see only 8.3 names; DOSBox would show a longer folder under a made-up alias.
+void RequireShortNames(const DosLocation& location) {
+    for (const std::string& component : location.components) {
+        if (!IsShortName(component)) {
+            throw HostError(HostErrorNumber::BadFileName,
+                            "DOS programs see only short 8.3 names, and " + location.DosText() +
+                                " holds the longer name \"" + component + "\"");
+        }
+    }
+}
+
 }  // namespace
 
 fs::path OwnProgramFolder() {
@@ -270,6 +296,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
         throw HostError(HostErrorNumber::DeviceUnavailable,
                         "Drive Z: belongs to DOSBox; DOS programs cannot run from it");
     }
+    RequireShortNames(current);
     std::string command = programWord;
     if (!program.inCurrentDirectory) {
         const std::optional<DosLocation> where = drives_.FromNative(program.native);
@@ -278,6 +305,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
                 HostErrorNumber::DeviceUnavailable,
                 "DOS program " + program.native.string() + " is on no drive that DOSBox can see");
         }
+        RequireShortNames(*where);
         command = where->DosText();
     }
 

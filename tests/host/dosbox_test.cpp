@@ -48,6 +48,30 @@ TEST_F(DosBoxTest, PercentSignsReachTheProgramUnchanged) {
               " -frame 2 C:\\ROMS\\100%.BIN\r\nC:\\SEGA\\GENEM\r\n");
 }
 
+TEST_F(DosBoxTest, TheUsersOwnDosBoxSettingsAreReadFirst) {
+    testing::WriteFile(prefix.path() / "dosbox.conf", "[cpu]\ncycles=max\n[autoexec]\nmount y \"" +
+                                                          folder.string() +
+                                                          "\"\ny:\necho user> USER.TXT\n");
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    EXPECT_TRUE(fs::exists(folder / "USER.TXT")) << "the user's configuration was read";
+}
+
+TEST_F(DosBoxTest, AFolderWithALongNameIsRefusedWithAClearReason) {
+    const fs::path longFolder = prefix.driveC() / "Genesis Emulators";
+    fs::create_directories(longFolder);
+    fs::copy_file(folder / "genem.exe", longFolder / "genem.exe");
+    host.ChangeDirectory("C:\\Genesis Emulators");
+    try {
+        host.StartProgram("genem.exe -frame 2", WindowStyle::Normal);
+        ADD_FAILURE() << "a DOS program cannot be given a long folder name";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("8.3"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Genesis Emulators"), std::string::npos);
+    }
+    EXPECT_EQ(host.tasks().RunningCount(), 0u);
+}
+
 TEST_F(DosBoxTest, RedirectionsAndOverlongTailsAreRefusedBeforeStarting) {
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     for (const std::string& line :
