@@ -62,8 +62,12 @@ void DirectoryList::Fill() {
         walked = Child(walked, component);
         current = add(component, walked, depth++, true);
     }
-    for (const std::string& name : host_.ListDirectories(path_)) {
-        add(name, Child(path_, name), depth, false);
+    try {
+        for (const std::string& name : host_.ListDirectories(path_)) {
+            add(name, Child(path_, name), depth, false);
+        }
+    } catch (const host::HostError&) {
+        // An unreadable folder shows no sub-folders; the path above it stays usable.
     }
     setCurrentItem(current);
 }
