@@ -41,9 +41,12 @@ QIcon PeriodIcon(const char* name) {
 }
 
 void PaintBackground(QWidget& widget, const QColor& colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
-    widget.setPalette(palette);
+    // Most controls inherit the colour already; a palette of their own costs start-up time.
+    if (widget.palette().color(QPalette::Window) != colour) {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, colour);
+        widget.setPalette(palette);
+    }
     widget.setAutoFillBackground(true);
 }
 
