@@ -122,7 +122,7 @@ void RunStartupBenchmarks(const std::string& self) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     std::vector<ChildRun> cartivo, bare;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 25; ++i) {
         cartivo.push_back(TimeChild(self, "cartivo"));
         bare.push_back(TimeChild(self, "bare"));
     }
