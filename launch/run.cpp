@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "command_line.h"
 #include "dos_path.h"
 #include "host_error.h"
