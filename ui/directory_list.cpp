@@ -30,25 +30,16 @@ std::string Child(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
-DirectoryList::DirectoryList(host::Host& host, QWidget* parent) : QListWidget(parent), host_(host) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
+DirectoryList::DirectoryList(host::Host& host, QWidget* parent) : FolderList(host, parent) {
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::Open);
-}
-
-void DirectoryList::SetPath(const std::string& path) {
-    const std::string resolved = host_.DirectoryPath(path);
-    if (resolved == path_)
-        return;
-    path_ = resolved;
-    Fill();
-    emit pathChanged();
 }
 
 void DirectoryList::Fill() {
     clear();
     const QIcon openFolder = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedFolder = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    std::string walked = path_.substr(0, 3);
+    const std::string path = Path();
+    std::string walked = path.substr(0, 3);
     auto add = [&](const std::string& text, const std::string& target, int depth, bool open) {
         auto* item = new QListWidgetItem(open ? openFolder : closedFolder,
                                          QString(depth * 2, ' ') + QString::fromStdString(text));
@@ -58,13 +49,13 @@ void DirectoryList::Fill() {
     };
     QListWidgetItem* current = add(walked, walked, 0, true);
     int depth = 1;
-    for (const std::string& component : SplitComponents(path_)) {
+    for (const std::string& component : SplitComponents(path)) {
         walked = Child(walked, component);
         current = add(component, walked, depth++, true);
     }
     try {
-        for (const std::string& name : host_.ListDirectories(path_)) {
-            add(name, Child(path_, name), depth, false);
+        for (const std::string& name : host_.ListDirectories(path)) {
+            add(name, Child(path, name), depth, false);
         }
     } catch (const host::HostError&) {
         // An unreadable folder shows no sub-folders; the path above it stays usable.

@@ -7,27 +7,17 @@
 namespace cartivo::ui {
 
 FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
-    : QListWidget(parent), host_(host), pattern_(std::move(pattern)) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    : FolderList(host, parent), pattern_(std::move(pattern)) {
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this, [this] { emit fileClicked(); });
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit fileDoubleClicked(); });
-}
-
-void FileList::SetPath(const std::string& path) {
-    const std::string resolved = host_.DirectoryPath(path);
-    if (resolved == path_)
-        return;
-    path_ = resolved;
-    Fill();
-    emit pathChanged();
 }
 
 void FileList::Fill() {
     clear();
     QStringList names;
     try {
-        for (const std::string& name : host_.ListFiles(path_, pattern_)) {
+        for (const std::string& name : host_.ListFiles(Path(), pattern_)) {
             names << QString::fromStdString(name);
         }
     } catch (const host::HostError&) {
