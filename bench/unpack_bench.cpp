@@ -72,13 +72,13 @@ void RunUnpackBenchmarks() {
         testing::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
                                  {{"game.bin", RomLikeImage(mebibytes << 20)}});
         const std::string archive = "C:\\ROMS\\" + name;
-        const double ours = MedianMilliseconds(5, [&] {
+        const double ours = MedianMilliseconds(11, [&] {
             if (launcher.UnpackCartridge(archive, 1) != "C:\\CV.TMP\\GAME.BIN") {
                 throw std::runtime_error("unpacking failed");
             }
         });
         const fs::path scratch = prefix.path() / "unzip";
-        const double reference = MedianMilliseconds(5, [&] {
+        const double reference = MedianMilliseconds(11, [&] {
             fs::remove_all(scratch);
             fs::create_directories(scratch);
             RunAndWait({"unzip", "-o", "-qq", (prefix.driveC() / "ROMS" / name).string(), "-d",
