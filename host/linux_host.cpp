@@ -110,10 +110,13 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     if (!IsDirectory(folder))
         return {};
 
+    // Only matching names are sorted: the unpack poll searches a folder many times over.
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        names.push_back(it->path().filename().string());
+        std::string name = it->path().filename().string();
+        if (!IsHiddenName(name) && namePattern.Matches(name))
+            names.push_back(std::move(name));
     }
     if (error)
         ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
@@ -121,8 +124,6 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
 
     std::vector<fs::path> matches;
     for (const std::string& name : names) {
-        if (IsHiddenName(name) || !namePattern.Matches(name))
-            continue;
         struct stat info {};
         if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
