@@ -63,6 +63,13 @@ bool HasWildcards(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
+bool IsDosNameCharacter(char c) {
+    const char upper = UpperAscii(c);
+    if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
 DosPathParts SplitDosPath(std::string_view path) {
     DosPathParts parts;
     std::string text(path);

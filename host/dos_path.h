@@ -40,6 +40,9 @@ private:
 
 bool HasWildcards(std::string_view text);
 
+// A letter, a digit or one of the punctuation marks that DOS allows in an 8.3 name.
+bool IsDosNameCharacter(char c);
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);

@@ -8,6 +8,7 @@
 
 #include "dos_path.h"
 #include "host_error.h"
+#include "native_spelling.h"
 
 namespace fs = std::filesystem;
 
@@ -26,23 +27,6 @@ fs::path EntryFor(const fs::path& prefix, char letter) {
 bool EntryExists(const fs::path& entry) {
     struct stat info {};
     return lstat(entry.c_str(), &info) == 0;
-}
-
-// The first name in the folder, in byte order, that equals the component ignoring case.
-std::optional<std::string> FindSpelling(const fs::path& folder, const std::string& component) {
-    struct stat info {};
-    if (lstat((folder / component).c_str(), &info) == 0)
-        return component;
-    std::error_code error;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (EqualsIgnoringCase(name, component))
-            matches.push_back(std::move(name));
-    }
-    if (matches.empty())
-        return std::nullopt;
-    return *std::min_element(matches.begin(), matches.end());
 }
 
 }  // namespace

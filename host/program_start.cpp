@@ -19,6 +19,7 @@
 #include "dos_path.h"
 #include "drive_map.h"
 #include "host_error.h"
+#include "native_spelling.h"
 #include "task_table.h"
 #include "unique_fd.h"
 
@@ -40,21 +41,9 @@ bool IsRegularFile(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The name in the folder that equals the wanted one ignoring case; exact spelling first.
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
-    if (IsRegularFile(folder / name))
-        return folder / name;
-    std::error_code error;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string candidate = it->path().filename().string();
-        if (EqualsIgnoringCase(candidate, name) && IsRegularFile(it->path())) {
-            matches.push_back(std::move(candidate));
-        }
-    }
-    if (matches.empty())
-        return std::nullopt;
-    return folder / *std::min_element(matches.begin(), matches.end());
+    const std::optional<std::string> spelling = FindSpelling(folder, name, IsRegularFile);
+    return spelling ? std::optional<fs::path>(folder / *spelling) : std::nullopt;
 }
 
 std::vector<std::string> CandidateNames(const std::string& name) {
@@ -187,14 +176,10 @@ bool IsShortName(const std::string& name) {
     const std::size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    auto allowed = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) ||
-               std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-    };
     return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
            extension.find('.') == std::string::npos &&
-           std::all_of(base.begin(), base.end(), allowed) &&
-           std::all_of(extension.begin(), extension.end(), allowed);
+           std::all_of(base.begin(), base.end(), IsDosNameCharacter) &&
+           std::all_of(extension.begin(), extension.end(), IsDosNameCharacter);
 }
 
 // DOS programs see only 8.3 names; DOSBox would show a longer folder under a made-up alias.

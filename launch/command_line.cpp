@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include "number_text.h"
-
 namespace cartivo::launch {
 
 std::string LanguageFlag(const std::string& language) {
@@ -18,7 +16,7 @@ std::string BuildCommandLine(const std::string& program, const std::string& imag
     if (settings.noSound == 1)
         line += " -nosound";
     line += LanguageFlag(settings.language);
-    line += " -frame " + host::NumberToText(settings.frames).substr(1);
+    line += " -frame " + FrameDigits(settings.frames);
     if (settings.z80On == 1)
         line += " -z80";
     if (settings.fakeZ80 == 1)

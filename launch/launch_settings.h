@@ -21,4 +21,11 @@ struct LaunchSettings {
 inline constexpr int kMinimumFrames = 1;
 inline constexpr int kMaximumFrames = 256;
 
+// The frame setting's digits, with no blank before them: 2 gives "2".
+std::string FrameDigits(int frames);
+
+// Whether a cartridge path names a ZIP archive: its last three characters, upper-cased, are
+// "ZIP". No dot is needed before them.
+bool EndsInZip(const std::string& imagePath);
+
 }  // namespace cartivo::launch

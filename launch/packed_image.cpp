@@ -1,6 +1,5 @@
 #include <array>
 
-#include "dos_path.h"
 #include "host_error.h"
 #include "launcher.h"
 
@@ -14,15 +13,8 @@ constexpr int kPollLimit = 1000;
 constexpr std::array<const char*, 3> kImagePatterns = {"C:\\CV.TMP\\*.BIN", "C:\\CV.TMP\\*.MD",
                                                        "C:\\CV.TMP\\*.SMD"};
 
-bool IsPackedImage(const std::string& imagePath, int zipSupport) {
-    const std::string last =
-        imagePath.size() < 3 ? imagePath : imagePath.substr(imagePath.size() - 3);
-    return host::ToUpperAscii(last) == "ZIP" && zipSupport == 1;
-}
-
 std::string FirstLine(const std::string& text) {
-    std::string line = text.substr(0, text.find_first_of("\r\n"));
-    return line;
+    return text.substr(0, text.find_first_of("\r\n"));
 }
 
 class BusyWhile {
@@ -65,7 +57,7 @@ std::string Launcher::FindUnpackedImage() {
 }
 
 std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath, int zipSupport) {
-    if (!IsPackedImage(imagePath, zipSupport))
+    if (!EndsInZip(imagePath) || zipSupport != 1)
         return imagePath;
     const std::string& archive = imagePath;
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {

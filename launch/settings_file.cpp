@@ -36,7 +36,7 @@ std::vector<std::string> FormatSettings(const LaunchSettings& settings) {
     return {kSettingsHeader,
             settings.emulatorPath,
             settings.language,
-            NumberToText(settings.frames).substr(1),
+            FrameDigits(settings.frames),
             CheckStateLine(settings.noSound),
             CheckStateLine(settings.z80On),
             NumberToText(settings.windowTop),

@@ -225,7 +225,7 @@ void MainWindow::ShowFrameCaption(int value) {
 }
 
 void MainWindow::ApplyZipRule(const QString& imagePath) {
-    check1_->setChecked(imagePath.right(3).toUpper() == "ZIP");
+    check1_->setChecked(launch::EndsInZip(imagePath.toStdString()));
 }
 
 void MainWindow::ShowKeysHelp() {

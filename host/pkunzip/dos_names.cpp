@@ -1,5 +1,7 @@
 #include "dos_names.h"
 
+#include "dos_path.h"
+
 #include <cctype>
 #include <string>
 
@@ -10,14 +12,6 @@ namespace {
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-bool IsDosNameCharacter(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return true;
-    if (c >= '0' && c <= '9')
-        return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
 // Each character, ASCII or UTF-8 sequence, becomes one DOS character.
 std::string CleanPart(std::string_view part) {
     std::string clean;
@@ -26,7 +20,7 @@ std::string CleanPart(std::string_view part) {
         if ((byte & 0xC0) == 0x80)
             continue;
         const char upper = static_cast<char>(std::toupper(byte < 0x80 ? byte : 0));
-        clean += (byte < 0x80 && IsDosNameCharacter(upper)) ? upper : '_';
+        clean += (byte < 0x80 && host::IsDosNameCharacter(upper)) ? upper : '_';
     }
     return clean;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cartivo::host {
+
+// The name in a native folder that DOS would take for `name`: the exact spelling when it is
+// there and accepted, otherwise the first accepted name in byte order that equals it ignoring
+// letter case. Without `accept`, every entry that exists counts.
+std::optional<std::string> FindSpelling(const std::filesystem::path& folder,
+                                        const std::string& name,
+                                        bool (*accept)(const std::filesystem::path&) = nullptr);
+
+}  // namespace cartivo::host

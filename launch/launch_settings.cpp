@@ -1,0 +1,19 @@
+#include "launch_settings.h"
+
+#include "dos_path.h"
+#include "number_text.h"
+
+namespace cartivo::launch {
+
+std::string FrameDigits(int frames) {
+    // Number to text leaves a blank for the sign of a positive number.
+    return host::NumberToText(frames).substr(1);
+}
+
+bool EndsInZip(const std::string& imagePath) {
+    const std::string last =
+        imagePath.size() < 3 ? imagePath : imagePath.substr(imagePath.size() - 3);
+    return host::ToUpperAscii(last) == "ZIP";
+}
+
+}  // namespace cartivo::launch
