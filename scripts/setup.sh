@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CARTIVO_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake qt6-base-dev libarchive-dev libgtest-dev googletest
-          fonts-liberation2 dosbox nasm xvfb xdotool zip unzip imagemagick x11-utils)
+          fonts-liberation2 dosbox nasm xvfb xdotool zip unzip p7zip-full python3 imagemagick
+          x11-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
