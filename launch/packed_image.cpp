@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
+#include "dos_path.h"
 #include "host_error.h"
 #include "launcher.h"
 
@@ -30,6 +34,32 @@ private:
     LauncherControls& controls_;
 };
 
+// The ordinary files of the unpack folder as one listing showed them, searched as the host's
+// find-first-file searches: the first match in byte order of the names.
+class UnpackedFiles {
+public:
+    explicit UnpackedFiles(std::vector<std::string> names) : names_(std::move(names)) {
+        std::sort(names_.begin(), names_.end());
+    }
+
+    std::string FindFirstFile(const std::string& pattern) const {
+        auto [answer, isNew] = answers_.try_emplace(pattern);
+        if (isNew) {
+            const host::DosPattern namePattern(pattern.substr(pattern.find_last_of('\\') + 1));
+            const auto match = std::find_if(names_.begin(), names_.end(), [&](const auto& name) {
+                return namePattern.Matches(name);
+            });
+            if (match != names_.end())
+                answer->second = *match;
+        }
+        return answer->second;
+    }
+
+private:
+    std::vector<std::string> names_;
+    mutable std::map<std::string, std::string> answers_;
+};
+
 }  // namespace
 
 void Launcher::ClearUnpackDir() {
@@ -41,17 +71,21 @@ void Launcher::ClearUnpackDir() {
 }
 
 std::string Launcher::FindUnpackedImage() {
+    // The poll runs once the unpacker has ended, when the folder no longer changes, so one
+    // listing answers every search; listing the folder at each of the up to 2,997 searches
+    // froze the window for minutes on archives of many small files.
+    const UnpackedFiles unpacked(host_.ListFiles(kUnpackDirectory, "*.*"));
     for (const char* pattern : kImagePatterns) {
         int count = 0;
         bool found = false;
         while (++count < kPollLimit) {
-            if (!host_.FindFirstFile(pattern).empty()) {
+            if (!unpacked.FindFirstFile(pattern).empty()) {
                 found = true;
                 break;
             }
         }
         if (found)
-            return host_.FindFirstFile(pattern);
+            return unpacked.FindFirstFile(pattern);
     }
     return {};
 }

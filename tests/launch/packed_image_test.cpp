@@ -1,3 +1,6 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "launcher_fixture.h"
@@ -131,6 +134,69 @@ TEST_F(PackedImageTest, ArchivesWithoutAnImageOrUnreadableOnesAreReported) {
     controls.imagePath = "C:\\ROMS\\BAD.ZIP";
     launcher.Run();
     ExpectUnpackFailure("pkunzip: C:\\ROMS\\BAD.ZIP: ");
+}
+
+// Counts how often a folder is opened, as each listing of it does.
+class FolderOpenCounter {
+public:
+    explicit FolderOpenCounter(const fs::path& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        // Closes are watched too: the kernel merges identical events that follow each other.
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    }
+    ~FolderOpenCounter() { close(fd_); }
+    FolderOpenCounter(const FolderOpenCounter&) = delete;
+    FolderOpenCounter& operator=(const FolderOpenCounter&) = delete;
+
+    int Count() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[1 << 16];
+        ssize_t length = 0;
+        while ((length = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_OPEN) && (event->mask & IN_ISDIR) && event->len == 0)
+                    ++opens;
+                if (event->mask & IN_Q_OVERFLOW)
+                    opens += 1 << 20;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(PackedImageTest, AnUnpackFolderOfManyFilesWithoutAnImageIsListedOnceNotAtEverySearch) {
+    fs::create_directories(unpack);
+    for (int i = 0; i < 400; ++i)
+        WriteFile(unpack / ("NOTE" + std::to_string(i) + ".TXT"), "x");
+    FolderOpenCounter listings(unpack);
+    EXPECT_EQ(launcher.FindUnpackedImage(), "");
+    EXPECT_LE(listings.Count(), 1) << "each of the poll's searches listed the folder again";
+}
+
+TEST_F(PackedImageTest, ThePollKeepsItsChoiceAmongSeveralImages) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"b.smd", "s"}, {"a.md", "m"}}, "C:\\CV.TMP\\A.MD"},
+        {{{"z.smd", "s"}, {"y.md", "m"}, {"x.bin", "b"}}, "C:\\CV.TMP\\X.BIN"},
+        {{{"b.bin", "1"}, {"a.bin", "2"}, {"_.bin", "3"}}, "C:\\CV.TMP\\A.BIN"},
+        {{{"only.smd", "s"}, {"notes.txt", "t"}}, "C:\\CV.TMP\\ONLY.SMD"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path archive = prefix.driveC() / "ROMS" / ("SET" + std::to_string(i) + ".ZIP");
+        MakeZipWithTool(archive, cases[i].files);
+        EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\" + archive.filename().string(), 1),
+                  cases[i].expected);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PackedImageTest, AnUnpackerThatHangsIsStoppedAtTheLimit) {
