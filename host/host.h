@@ -12,6 +12,10 @@ enum class WindowStyle { Minimized = 0, Normal = 1 };
 
 enum class ErrorOutput { Inherit, Capture };
 
+// Whether the caller will wait for a task's end. A detached task is forgotten as soon as it
+// ends; an awaited one is kept until WaitForTask has given its end.
+enum class TaskFollowUp { Detached, Awaited };
+
 struct TaskEnd {
     int exitCode = 0;
     std::string errorOutput;  // filled only for tasks started with ErrorOutput::Capture
@@ -78,7 +82,8 @@ public:
 
     // Starts without waiting; the working folder is the current directory. Returns a task id.
     virtual int StartProgram(const std::string& commandLine, WindowStyle style,
-                             ErrorOutput errors = ErrorOutput::Inherit) = 0;
+                             ErrorOutput errors = ErrorOutput::Inherit,
+                             TaskFollowUp followUp = TaskFollowUp::Awaited) = 0;
     // The task's end, or nothing when it still runs after the limit.
     virtual std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) = 0;
     virtual void StopTask(int task) = 0;

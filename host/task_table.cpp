@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_error.h"
@@ -54,7 +56,8 @@ TaskTable::~TaskTable() {
     watcher_.join();
 }
 
-int TaskTable::Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd) {
+int TaskTable::Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd,
+                   TaskFollowUp followUp) {
     UniqueFd pidFd(OpenPidFd(pid));
     if (!pidFd.valid())
         ThrowFromErrno(errno, "Cannot watch program", std::to_string(pid));
@@ -67,13 +70,14 @@ int TaskTable::Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd)
         task.pidFd = std::move(pidFd);
         task.errorOutput = std::move(errorOutput);
         task.onEnd = std::move(onEnd);
+        task.followUp = followUp;
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wakeUp_.get(), &one, sizeof one);
     return id;
 }
 
-void TaskTable::Reap(Task& task) {
+TaskEnd TaskTable::Reap(Task& task) {
     int status = 0;
     while (waitpid(task.pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -83,10 +87,7 @@ void TaskTable::Reap(Task& task) {
         end.errorOutput = ReadAll(task.errorOutput.get());
     task.errorOutput.Reset();
     task.pidFd.Reset();
-    task.end = std::move(end);
-    if (task.onEnd)
-        task.onEnd();
-    task.onEnd = nullptr;
+    return end;
 }
 
 void TaskTable::WatchLoop() {
@@ -99,7 +100,7 @@ void TaskTable::WatchLoop() {
                 return;
             watched.push_back({wakeUp_.get(), POLLIN, 0});
             for (auto& [id, task] : tasks_) {
-                if (task.end)
+                if (task.end || !task.pidFd.valid())
                     continue;
                 watched.push_back({task.pidFd.get(), POLLIN, 0});
                 ids.push_back(id);
@@ -111,51 +112,85 @@ void TaskTable::WatchLoop() {
             std::uint64_t count = 0;
             [[maybe_unused]] auto got = ::read(wakeUp_.get(), &count, sizeof count);
         }
-        std::lock_guard lock(mutex_);
-        bool anyEnded = false;
-        for (std::size_t i = 1; i < watched.size(); ++i) {
-            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            auto it = tasks_.find(ids[i - 1]);
-            if (it == tasks_.end() || it->second.end)
-                continue;
-            Reap(it->second);
-            anyEnded = true;
+
+        std::vector<std::pair<int, TaskEnd>> ended;
+        std::vector<std::function<void()>> cleanUps;
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 1; i < watched.size(); ++i) {
+                if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                auto it = tasks_.find(ids[i - 1]);
+                if (it == tasks_.end() || it->second.end)
+                    continue;
+                ended.emplace_back(it->first, Reap(it->second));
+                if (it->second.onEnd)
+                    cleanUps.push_back(std::exchange(it->second.onEnd, nullptr));
+            }
         }
-        if (anyEnded)
-            ended_.notify_all();
+        if (ended.empty())
+            continue;
+        // Clean-ups run unlocked, and before anyone learns of the end, so a waiting caller
+        // finds them done.
+        for (const std::function<void()>& cleanUp : cleanUps)
+            cleanUp();
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [id, end] : ended) {
+                auto it = tasks_.find(id);
+                // Nobody will ask for a detached task's end, so it is forgotten at once.
+                if (it->second.followUp == TaskFollowUp::Detached)
+                    tasks_.erase(it);
+                else
+                    it->second.end = std::move(end);
+            }
+        }
+        ended_.notify_all();
     }
+}
+
+std::map<int, TaskTable::Task>::iterator TaskTable::Find(int task) {
+    auto it = tasks_.find(task);
+    if (it == tasks_.end())
+        throw std::logic_error("No such task: " + std::to_string(task));
+    return it;
+}
+
+std::optional<TaskEnd> TaskTable::WaitFor(std::unique_lock<std::mutex>& lock, int task,
+                                          std::chrono::milliseconds limit) {
+    // A detached task is forgotten as it ends; only Stop waits for one, and needs no end.
+    ended_.wait_for(lock, limit, [&] {
+        const auto it = tasks_.find(task);
+        return it == tasks_.end() || it->second.end.has_value();
+    });
+    const auto it = tasks_.find(task);
+    if (it == tasks_.end())
+        return TaskEnd{};
+    return it->second.end;
 }
 
 std::optional<TaskEnd> TaskTable::Wait(int task, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    auto it = tasks_.find(task);
-    if (it == tasks_.end()) {
-        throw HostError(HostErrorNumber::BadFileName, "No such task: " + std::to_string(task));
-    }
-    ended_.wait_for(lock, limit, [&] { return it->second.end.has_value(); });
-    return it->second.end;
+    Find(task);
+    std::optional<TaskEnd> end = WaitFor(lock, task, limit);
+    if (end)
+        tasks_.erase(task);
+    return end;
 }
 
 void TaskTable::Stop(int task) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = tasks_.find(task);
-        if (it == tasks_.end() || it->second.end)
-            return;
-        // Signals go through the pidfd so a reused process number is never hit.
-        SendSignal(it->second.pidFd.get(), SIGTERM);
-    }
-    if (Wait(task, std::chrono::seconds(2)))
+    std::unique_lock lock(mutex_);
+    auto it = Find(task);
+    if (it->second.end)
         return;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = tasks_.find(task);
-        if (it != tasks_.end() && !it->second.end) {
-            SendSignal(it->second.pidFd.get(), SIGKILL);
-        }
-    }
-    Wait(task, std::chrono::seconds(10));
+    // Signals go through the pidfd so a reused process number is never hit.
+    SendSignal(it->second.pidFd.get(), SIGTERM);
+    if (WaitFor(lock, task, std::chrono::seconds(2)))
+        return;
+    it = tasks_.find(task);
+    if (it != tasks_.end() && !it->second.end)
+        SendSignal(it->second.pidFd.get(), SIGKILL);
+    WaitFor(lock, task, std::chrono::seconds(10));
 }
 
 std::size_t TaskTable::RunningCount() const {
@@ -164,6 +199,11 @@ std::size_t TaskTable::RunningCount() const {
     for (const auto& [id, task] : tasks_)
         count += task.end ? 0 : 1;
     return count;
+}
+
+std::size_t TaskTable::KnownCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
 }
 
 }  // namespace cartivo::host

@@ -24,12 +24,18 @@ public:
     TaskTable(const TaskTable&) = delete;
     TaskTable& operator=(const TaskTable&) = delete;
 
-    // errorOutput, when valid, is a file that receives the child's standard error.
-    int Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd);
+    // errorOutput, when valid, is a file that receives the child's standard error. onEnd runs
+    // on the watcher thread once the child has been reaped.
+    int Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd, TaskFollowUp followUp);
+    // The task's end, after which an awaited task is forgotten; nothing when it still runs
+    // after the limit. An id that names no task is a programming error (std::logic_error).
     std::optional<TaskEnd> Wait(int task, std::chrono::milliseconds limit);
-    // Asks the task to end, then forces it; returns once it has been reaped.
+    // Asks the task to end, then forces it; returns once it has been reaped. An awaited task
+    // stays until it is waited for.
     void Stop(int task);
     std::size_t RunningCount() const;
+    // Tasks still known: running ones, and ended ones not yet waited for.
+    std::size_t KnownCount() const;
 
 private:
     struct Task {
@@ -37,11 +43,15 @@ private:
         UniqueFd pidFd;
         UniqueFd errorOutput;
         std::function<void()> onEnd;
+        TaskFollowUp followUp = TaskFollowUp::Detached;
         std::optional<TaskEnd> end;
     };
 
     void WatchLoop();
-    void Reap(Task& task);
+    TaskEnd Reap(Task& task);
+    std::map<int, Task>::iterator Find(int task);
+    std::optional<TaskEnd> WaitFor(std::unique_lock<std::mutex>& lock, int task,
+                                   std::chrono::milliseconds limit);
 
     mutable std::mutex mutex_;
     std::condition_variable ended_;

@@ -113,7 +113,8 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     int task = 0;
     try {
         task = host_.StartProgram("PKUNZIP " + archive + " " + kUnpackDirectory,
-                                  host::WindowStyle::Minimized, host::ErrorOutput::Capture);
+                                  host::WindowStyle::Minimized, host::ErrorOutput::Capture,
+                                  host::TaskFollowUp::Awaited);
     } catch (const HostError& error) {
         return fail(std::string("The unpacker cannot be started: ") + error.what());
     }

@@ -74,7 +74,9 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
         host_.ChangeDrive(emulator.directory.substr(0, 2));
         emulatorDriveBefore = host_.CurrentDirectory();
         host_.ChangeDirectory(emulator.directory);
-        host_.StartProgram(commandLine, host::WindowStyle::Normal);
+        // The launcher never watches the emulator.
+        host_.StartProgram(commandLine, host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                           host::TaskFollowUp::Detached);
     } catch (const HostError& error) {
         // Leave the drives as Run found them, so the next Run and the selectors start there.
         try {

@@ -1,0 +1,98 @@
+#include "task_table.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace cartivo::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t StartShell(const std::string& script) {
+    std::vector<std::string> arguments = {"/bin/sh", "-c", script};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+}
+
+// Waits until the watcher has dealt with every child; ends are not timed, only awaited.
+void AwaitNoneRunning(const TaskTable& tasks) {
+    for (int i = 0; i < 1000 && tasks.RunningCount() > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(tasks.RunningCount(), 0u);
+}
+
+TEST(TaskTableTest, DetachedTasksAreForgottenOnceReapedAndAwaitedOnesOnceWaitedFor) {
+    TaskTable tasks;
+    std::atomic<int> cleanedUp = 0;
+    for (int i = 0; i < 100; ++i)
+        tasks.Add(
+            StartShell("exit 0"), UniqueFd(), [&] { ++cleanedUp; }, TaskFollowUp::Detached);
+    const int awaited = tasks.Add(StartShell("exit 3"), UniqueFd(), nullptr, TaskFollowUp::Awaited);
+    AwaitNoneRunning(tasks);
+    EXPECT_EQ(cleanedUp, 100) << "every detached task's clean-up runs";
+    EXPECT_EQ(tasks.KnownCount(), 1u) << "only the awaited task is kept, for its end";
+
+    const std::optional<TaskEnd> end = tasks.Wait(awaited, 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 3);
+    EXPECT_EQ(tasks.KnownCount(), 0u);
+    EXPECT_THROW(tasks.Wait(awaited, 0ms), std::logic_error) << "its end was given once";
+}
+
+TEST(TaskTableTest, UnknownTasksAreProgrammingErrors) {
+    TaskTable tasks;
+    EXPECT_THROW(tasks.Wait(42, 0ms), std::logic_error);
+    EXPECT_THROW(tasks.Stop(42), std::logic_error);
+}
+
+TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedAwaitedTaskKeepsItsEnd) {
+    TaskTable tasks;
+    std::atomic<bool> cleanedUp = false;
+    const int quick = tasks.Add(
+        StartShell("exit 0"), UniqueFd(), [&] { cleanedUp = true; }, TaskFollowUp::Awaited);
+    ASSERT_TRUE(tasks.Wait(quick, 10s));
+    EXPECT_TRUE(cleanedUp);
+
+    const int slow =
+        tasks.Add(StartShell("exec sleep 30"), UniqueFd(), nullptr, TaskFollowUp::Awaited);
+    EXPECT_FALSE(tasks.Wait(slow, 50ms));
+    tasks.Stop(slow);
+    const std::optional<TaskEnd> end = tasks.Wait(slow, 0ms);
+    ASSERT_TRUE(end);
+    EXPECT_NE(end->exitCode, 0);
+}
+
+// A clean-up that takes its time must not hold up a caller waiting for another task.
+TEST(TaskTableTest, ACleanUpRunsOutsideTheLock) {
+    TaskTable tasks;
+    std::atomic<bool> release = false;
+    std::atomic<bool> cleanUpStarted = false;
+    tasks.Add(
+        StartShell("exit 0"), UniqueFd(),
+        [&] {
+            cleanUpStarted = true;
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+        },
+        TaskFollowUp::Detached);
+    while (!cleanUpStarted)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(tasks.KnownCount(), 1u) << "the table answers while the clean-up runs";
+    release = true;
+    AwaitNoneRunning(tasks);
+}
+
+}  // namespace
+}  // namespace cartivo::host
