@@ -155,7 +155,9 @@ int main(int argc, char** argv) {
     std::printf("boxes shown during the Runs: %zu\n", boxes.shown.size() - boxesAtStart);
     for (std::size_t i = boxesAtStart; i < boxes.shown.size() && i < boxesAtStart + 3; ++i)
         std::printf("  %s: %s\n", boxes.shown[i].title.c_str(), boxes.shown[i].text.c_str());
-    std::printf("left in the prefix beside what was there before:\n");
+    window.findChild<QPushButton*>("Quit")->click();
+    QCoreApplication::processEvents();
+    std::printf("left in the prefix after Quit, beside what was there before:\n");
     int left = 0;
     for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
         if (!before.contains(entry.path())) {
