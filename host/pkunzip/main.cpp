@@ -1,9 +1,13 @@
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "arguments.h"
 #include "drive_map.h"
 #include "host_error.h"
 #include "unpack.h"
@@ -18,18 +22,29 @@ fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives
     return drives.Resolve(path).native;
 }
 
+// The reason is one line even when a name in it holds a line break or another control code.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    const char* commandLine = std::getenv("CARTIVO_COMMAND_LINE");
+    const std::optional<cartivo::pkunzip::UnpackArguments> arguments =
+        cartivo::pkunzip::ReadArguments(
+            commandLine ? std::optional<std::string_view>(commandLine) : std::nullopt,
+            std::vector<std::string>(argv, argv + argc));
+    if (!arguments) {
         std::cerr << "pkunzip: usage: pkunzip ARCHIVE DESTDIR\n";
         return 2;
     }
-    // The launcher passes the archive path unquoted, so blanks in it split it into words.
-    std::string archive = argv[1];
-    for (int i = 2; i < argc - 1; ++i)
-        archive += std::string(" ") + argv[i];
-    const std::string destination = argv[argc - 1];
+    const std::string& archive = arguments->archive;
+    const std::string& destination = arguments->destination;
     // A stop request is held until a good moment, so the staging folder is always cleared.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -46,10 +61,13 @@ int main(int argc, char** argv) {
         cartivo::pkunzip::UnpackArchive(ToNative(archive, drives), ToNative(destination, drives),
                                         cartivo::pkunzip::kTotalSizeLimit, stopRequested);
     } catch (const cartivo::pkunzip::UnpackFailure& failure) {
-        std::cerr << "pkunzip: " << archive << ": " << failure.what() << '\n';
+        std::cerr << OneLine("pkunzip: " + archive + ": " + failure.what()) << '\n';
         return 1;
     } catch (const cartivo::host::HostError& error) {
-        std::cerr << "pkunzip: " << error.what() << '\n';
+        std::cerr << OneLine(std::string("pkunzip: ") + error.what()) << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << OneLine("pkunzip: " + archive + ": " + error.what()) << '\n';
         return 1;
     }
     return 0;

@@ -3,13 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <system_error>
 
 #include "dos_names.h"
@@ -48,46 +50,145 @@ private:
     fs::path path_;
 };
 
+// Entry names come out of libarchive as UTF-8 only in a UTF-8 locale; the C locale, in which
+// the unpacker usually runs, gives no name at all for an entry flagged as UTF-8.
+class Utf8Locale {
+public:
+    Utf8Locale() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+        if (locale_)
+            previous_ = ::uselocale(locale_);
+    }
+    ~Utf8Locale() {
+        if (locale_) {
+            ::uselocale(previous_);
+            ::freelocale(locale_);
+        }
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
 std::string ArchiveReason(archive* reader) {
     const char* text = archive_error_string(reader);
     return text ? text : "unreadable archive";
 }
 
-void WriteEntry(archive* reader, const fs::path& file, std::uint64_t& total, std::uint64_t limit,
+ArchiveReader OpenArchive(const fs::path& archivePath) {
+    ArchiveReader reader(archive_read_new());
+    archive_read_support_format_zip(reader.get());
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+        throw UnpackFailure(ArchiveReason(reader.get()));
+    return reader;
+}
+
+// Gives the next entry, or none at the end; a damaged header fails the whole archive.
+archive_entry* NextEntry(archive* reader) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader, &entry);
+    if (status == ARCHIVE_EOF)
+        return nullptr;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+        throw UnpackFailure(ArchiveReason(reader));
+    return entry;
+}
+
+// Read from the central directory alone, so it costs next to nothing even for a bomb.
+void RefuseTooManyEntries(const fs::path& archivePath) {
+    ArchiveReader reader = OpenArchive(archivePath);
+    std::size_t count = 0;
+    while (NextEntry(reader.get())) {
+        if (++count > kEntryLimit) {
+            throw UnpackFailure("the archive holds more than " + std::to_string(kEntryLimit) +
+                                " entries");
+        }
+    }
+}
+
+std::string EntryName(archive_entry* entry) {
+    if (const char* name = archive_entry_pathname(entry))
+        return name;
+    if (const char* name = archive_entry_pathname_utf8(entry))
+        return name;
+    return {};
+}
+
+std::string TooLarge(std::uint64_t limit) {
+    return "the archive unpacks to more than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+}
+
+void WriteEntry(archive* reader, const std::string& entryName, const fs::path& file,
+                std::uint64_t& total, std::uint64_t limit,
                 const std::function<bool()>& stopRequested) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw UnpackFailure("cannot create " + file.string() + ": " + std::strerror(errno));
+    if (fd < 0) {
+        throw UnpackFailure("cannot write " + entryName + " as " + file.filename().string() + ": " +
+                            std::strerror(errno));
+    }
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
-    char buffer[1 << 16];
+    std::vector<char> buffer(1 << 16);
     while (true) {
         if (stopRequested && stopRequested())
             throw UnpackFailure("stopped before the end");
-        const la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
+        const la_ssize_t count = archive_read_data(reader, buffer.data(), buffer.size());
         if (count < 0)
-            throw UnpackFailure(ArchiveReason(reader));
+            throw UnpackFailure(entryName + ": " + ArchiveReason(reader));
         if (count == 0)
             break;
         total += static_cast<std::uint64_t>(count);
-        if (total > limit) {
-            throw UnpackFailure("the archive unpacks to more than " +
-                                std::to_string(limit / (1024 * 1024)) + " MiB");
-        }
+        if (total > limit)
+            throw UnpackFailure(TooLarge(limit));
         la_ssize_t done = 0;
         while (done < count) {
-            const ssize_t written = ::write(fd, buffer + done, count - done);
+            const ssize_t written = ::write(fd, buffer.data() + done, count - done);
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                throw UnpackFailure("cannot write " + file.string() + ": " + std::strerror(errno));
+                throw UnpackFailure("cannot write " + entryName + " as " +
+                                    file.filename().string() + ": " + std::strerror(errno));
             }
             done += written;
         }
     }
     ::fchmod(fd, 0644);
+}
+
+// Never replaces what is there, also when another program made it a moment ago.
+int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without that kind of rename: a link is made only where no name is.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    return ::unlink(from.c_str());
+}
+
+// All or nothing: when one move fails, the files moved before it go back into staging.
+void MoveIntoPlace(const fs::path& staging, const fs::path& destination,
+                   const std::vector<std::string>& names) {
+    std::vector<std::string> moved;
+    for (const std::string& name : names) {
+        if (MoveWithoutReplacing(staging / name, destination / name) == 0) {
+            moved.push_back(name);
+            continue;
+        }
+        const std::string reason =
+            errno == EEXIST ? "something of that name is already there" : std::strerror(errno);
+        for (auto back = moved.rbegin(); back != moved.rend(); ++back) {
+            if (MoveWithoutReplacing(destination / *back, staging / *back) != 0)
+                ::unlink((destination / *back).c_str());
+        }
+        throw UnpackFailure("cannot move " + name + " into " + destination.string() + ": " +
+                            reason);
+    }
 }
 
 }  // namespace
@@ -105,49 +206,44 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
         throw UnpackFailure("the folder " + destination.string() + " does not exist");
     }
 
-    ArchiveReader reader(archive_read_new());
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK) {
-        throw UnpackFailure(ArchiveReason(reader.get()));
-    }
+    const Utf8Locale utf8;
+    RefuseTooManyEntries(archivePath);
+    ArchiveReader reader = OpenArchive(archivePath);
+
+    // What the folder holds already keeps its name, the unpack folder's marker file included.
+    UniqueNames unique;
+    std::error_code listError;
+    for (const auto& present : fs::directory_iterator(destination, listError))
+        unique.Reserve(present.path().filename().string());
+    if (listError)
+        throw UnpackFailure("cannot read " + destination.string() + ": " + listError.message());
 
     StagingFolder staging(destination);
-    std::set<std::string> taken;
     std::vector<std::string> names;
     std::uint64_t total = 0;
-    archive_entry* entry = nullptr;
-    while (true) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            throw UnpackFailure(ArchiveReason(reader.get()));
+    std::size_t count = 0;
+    while (archive_entry* entry = NextEntry(reader.get())) {
+        // The archive could have grown since it was counted.
+        if (++count > kEntryLimit) {
+            throw UnpackFailure("the archive holds more than " + std::to_string(kEntryLimit) +
+                                " entries");
         }
-        if (archive_entry_filetype(entry) != AE_IFREG)
+        // Folders, links and devices are not files; a DOS unpacker makes none of them.
+        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
             continue;
-        if (archive_entry_is_encrypted(entry)) {
-            throw UnpackFailure("the archive is protected by a password");
-        }
-        const char* rawName = archive_entry_pathname(entry);
-        const std::string last = LastComponent(rawName ? rawName : "");
-        if (last.empty() || last == "." || last == "..")
-            continue;
+        const std::string entryName = EntryName(entry);
+        if (archive_entry_is_encrypted(entry))
+            throw UnpackFailure(entryName + " is protected by a password");
         if (archive_entry_size_is_set(entry) &&
             total + static_cast<std::uint64_t>(archive_entry_size(entry)) > limit) {
-            throw UnpackFailure("the archive unpacks to more than " +
-                                std::to_string(limit / (1024 * 1024)) + " MiB");
+            throw UnpackFailure(TooLarge(limit));
         }
-        const std::string dosName = MakeUnique(ToDosName(last), taken);
-        WriteEntry(reader.get(), staging.path() / dosName, total, limit, stopRequested);
+        const std::string dosName =
+            unique.Take(ToDosName(DecodeEntryName(LastComponent(entryName))));
+        WriteEntry(reader.get(), entryName, staging.path() / dosName, total, limit, stopRequested);
         names.push_back(dosName);
     }
-
-    for (const std::string& name : names) {
-        if (::rename((staging.path() / name).c_str(), (destination / name).c_str()) != 0) {
-            throw UnpackFailure("cannot move " + name + " into " + destination.string() + ": " +
-                                std::strerror(errno));
-        }
-    }
+    MoveIntoPlace(staging.path(), destination, names);
     return names;
 }
 

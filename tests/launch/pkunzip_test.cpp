@@ -1,8 +1,12 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
+#include "arguments.h"
+#include "dos_names.h"
 #include "launcher_fixture.h"
 #include "unpack.h"
 #include "zip_files.h"
@@ -49,7 +53,7 @@ TEST_F(PkunzipTest, WritesEveryFileFlatUnderAnUpperCaseDosName) {
     const host::TaskEnd end = Unpack("C:\\ROMS\\SET.ZIP");
     EXPECT_EQ(end.exitCode, 0) << end.errorOutput;
     EXPECT_EQ(Written(), (std::set<std::string>{"SONIC_TH.BIN", "A.BIN", "A~1.BIN", "README.TXT",
-                                                "X_TAR.GZ", "CAF_.MD"}));
+                                                "X_TAR.GZ", "CAFE.MD"}));
     EXPECT_EQ(ReadFile(out / "SONIC_TH.BIN"), "sonic");
     struct stat info {};
     ASSERT_EQ(stat((out / "A.BIN").c_str(), &info), 0);
@@ -111,6 +115,235 @@ TEST_F(PkunzipTest, AStopRequestLeavesTheFolderAsItWas) {
                                         [&] { return ++checks > 2; }),
                  pkunzip::UnpackFailure);
     EXPECT_TRUE(fs::is_empty(out)) << "no staging folder and no file is left";
+}
+
+TEST(DosNames, FoldLettersAndChangeDeviceNames) {
+    struct Case {
+        std::string entry;  // bytes as the archive holds them
+        std::string dos;
+    };
+    const Case cases[] = {
+        {"Sonic The Hedgehog.bin", "SONIC_TH.BIN"},
+        {"Pok\xC3\xA9mon Caf\xC3\xA9 (Japan).md", "POKEMON_.MD"},
+        {"\xC3\x86on \xC5\x81\xC3\xB3"
+         "d\xC5\xBA.smd",
+         "AEON_LOD.SMD"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.bin", "__.BIN"},  // no ASCII base: one "_" a character
+        {"caf\x82.md", "CAFE.MD"},                   // code page 437, no UTF-8 flag
+        {std::string("Stra\xE1") + "e.bin", "STRASSE.BIN"},
+        {"con.bin", "_CON.BIN"},
+        {"Nul.Md", "_NUL.MD"},
+        {"AUX", "_AUX"},
+        {"prn.tar.gz", "PRN_TAR.GZ"},
+        {"com1.txt", "_COM1.TXT"},
+        {"LPT9", "_LPT9"},
+        {"com0.bin", "COM0.BIN"},
+        {"lpt10.bin", "LPT10.BIN"},
+        {"c\xC3\xB6n.bin", "_CON.BIN"},  // a device once folded
+        {"console.bin", "CONSOLE.BIN"},
+        {"a\nb\x01"
+         "c\x7F.bin",
+         "A_B_C_.BIN"},
+        {"game.", "GAME"},
+        {".bashrc", "_.BAS"},
+        {"..", ""},
+        {"", ""},
+        {" . ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pkunzip::ToDosName(pkunzip::DecodeEntryName(c.entry)), c.dos) << c.entry;
+    }
+}
+
+TEST(DosNames, ClashesGetTheNextFreeNumberOfTheirStem) {
+    pkunzip::UniqueNames names;
+    names.Reserve("gen_cv.tmp");
+    names.Reserve("A~2.BIN");
+    EXPECT_EQ(names.Take("GEN_CV.TMP"), "GEN_CV~1.TMP");
+    std::vector<std::string> given;
+    for (int i = 0; i < 12; ++i)
+        given.push_back(names.Take("A.BIN"));
+    EXPECT_EQ(given, (std::vector<std::string>{"A.BIN", "A~1.BIN", "A~3.BIN", "A~4.BIN", "A~5.BIN",
+                                               "A~6.BIN", "A~7.BIN", "A~8.BIN", "A~9.BIN",
+                                               "A~10.BIN", "A~11.BIN", "A~12.BIN"}));
+    EXPECT_EQ(names.Take("SONIC_TH.BIN"), "SONIC_TH.BIN");
+    EXPECT_EQ(names.Take("SONIC_TH.BIN"), "SONIC_~1.BIN");
+    EXPECT_EQ(names.Take("SONIC_TX.BIN"), "SONIC_TX.BIN");
+    EXPECT_EQ(names.Take("SONIC_TX.BIN"), "SONIC_~2.BIN");
+    EXPECT_EQ(names.Take(""), "~1");
+    EXPECT_EQ(names.Take(""), "~2");
+    EXPECT_EQ(names.Take("~1"), "~1~1");
+    // Many equal names stay distinct across the change from one to more digits.
+    std::set<std::string> many;
+    for (int i = 0; i < 20000; ++i)
+        many.insert(names.Take("X.MD"));
+    EXPECT_EQ(many.size(), 20000u);
+    EXPECT_TRUE(many.contains("X~9999.MD") && many.contains("X~19999.MD"));
+    EXPECT_TRUE(std::all_of(many.begin(), many.end(),
+                            [](const std::string& n) { return n.find('.') <= 8; }));
+}
+
+TEST(PkunzipArguments, TheStartersCommandLineGivesTheArchiveAsItWasWritten) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        std::optional<std::string> commandLine;
+        Words words;  // as the program got them, its name first
+        std::optional<pkunzip::UnpackArguments> expected;
+    };
+    const auto args = [](std::string archive, std::string destination) {
+        return std::optional<pkunzip::UnpackArguments>(
+            {std::move(archive), std::move(destination)});
+    };
+    const Case cases[] = {
+        {std::nullopt, {"pkunzip", "C:\\A.ZIP", "C:\\CV.TMP"}, args("C:\\A.ZIP", "C:\\CV.TMP")},
+        {std::nullopt,
+         {"pkunzip", "C:\\MY", "ROMS\\A.ZIP", "C:\\CV.TMP"},
+         args("C:\\MY ROMS\\A.ZIP", "C:\\CV.TMP")},
+        {std::nullopt, {"pkunzip", "C:\\A.ZIP"}, std::nullopt},
+        {"PKUNZIP C:\\MY  ROMS\\A.ZIP C:\\CV.TMP",
+         {"pkunzip", "C:\\MY", "ROMS\\A.ZIP", "C:\\CV.TMP"},
+         args("C:\\MY  ROMS\\A.ZIP", "C:\\CV.TMP")},
+        {"PKUNZIP /r/a\tb.zip C:\\CV.TMP",
+         {"pkunzip", "/r/a", "b.zip", "C:\\CV.TMP"},
+         args("/r/a\tb.zip", "C:\\CV.TMP")},
+        {"PKUNZIP /r/a\"b.zip C:\\CV.TMP",
+         {"pkunzip", "/r/ab.zip C:\\CV.TMP"},
+         args("/r/a\"b.zip", "C:\\CV.TMP")},
+        {"PKUNZIP  lead.zip C:\\CV.TMP",
+         {"pkunzip", "lead.zip", "C:\\CV.TMP"},
+         args(" lead.zip", "C:\\CV.TMP")},
+        {"\"C:\\BIN DIR\\PKUNZIP\" A.ZIP C:\\CV.TMP",
+         {"pkunzip", "A.ZIP", "C:\\CV.TMP"},
+         args("A.ZIP", "C:\\CV.TMP")},
+        // Inherited from some other start: not this program's line, so the words count.
+        {"PKUNZIP C:\\OLD  X.ZIP C:\\CV.TMP",
+         {"pkunzip", "C:\\NEW.ZIP", "D:\\OUT"},
+         args("C:\\NEW.ZIP", "D:\\OUT")},
+        {"PKUNZIP C:\\A.ZIP", {"pkunzip", "C:\\A.ZIP"}, std::nullopt},
+        {"PKUNZIP", {"pkunzip"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = pkunzip::ReadArguments(
+            c.commandLine ? std::optional<std::string_view>(*c.commandLine) : std::nullopt,
+            c.words);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.commandLine.value_or("(none)");
+        if (got) {
+            EXPECT_EQ(got->archive, c.expected->archive) << *c.commandLine;
+            EXPECT_EQ(got->destination, c.expected->destination) << *c.commandLine;
+        }
+    }
+}
+
+// The variable as the host sets it for a native program; set here as well, so the test holds
+// with a host that does not.
+class CommandLineVariable {
+public:
+    explicit CommandLineVariable(const std::string& line) {
+        if (const char* old = std::getenv(kName))
+            previous_ = old;
+        setenv(kName, line.c_str(), 1);
+    }
+    ~CommandLineVariable() {
+        if (previous_)
+            setenv(kName, previous_->c_str(), 1);
+        else
+            unsetenv(kName);
+    }
+    CommandLineVariable(const CommandLineVariable&) = delete;
+    CommandLineVariable& operator=(const CommandLineVariable&) = delete;
+
+private:
+    static constexpr const char* kName = "CARTIVO_COMMAND_LINE";
+    std::optional<std::string> previous_;
+};
+
+TEST_F(PkunzipTest, ArchivePathsWithDoubledBlanksTabsAndQuotesAreTakenWhole) {
+    for (const std::string folder : {"two  blanks", "a\ttab", "a\"quote", "end "}) {
+        SCOPED_TRACE(folder);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const fs::path archive = prefix.path() / folder / "GAME.ZIP";
+        MakeZipWithTool(archive, {{"game.bin", "x"}});
+        const std::string line = "PKUNZIP " + archive.string() + " C:\\OUT";
+        const CommandLineVariable variable(line);
+        const int task =
+            host.StartProgram(line, host::WindowStyle::Minimized, host::ErrorOutput::Capture);
+        const auto end = host.WaitForTask(task, 30s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exitCode, 0) << end->errorOutput;
+        EXPECT_EQ(Written(), std::set<std::string>{"GAME.BIN"});
+    }
+}
+
+TEST_F(PkunzipTest, AStaleCommandLineVariableIsNotTaken) {
+    MakeZipWithTool(roms / "GAME.ZIP", {{"game.md", "x"}});
+    const CommandLineVariable variable("PKUNZIP C:\\ELSE  WHERE.ZIP C:\\NOWHERE");
+    EXPECT_EQ(Unpack("C:\\ROMS\\GAME.ZIP").exitCode, 0);
+    EXPECT_EQ(Written(), std::set<std::string>{"GAME.MD"});
+}
+
+TEST_F(PkunzipTest, RunUnpacksAnArchiveWhosePathHasTwoBlanksInARow) {
+    MakeZipWithTool(prefix.driveC() / "MY  ROMS" / "GAME.ZIP", {{"game.bin", "x"}});
+    const CommandLineVariable variable("PKUNZIP C:\\MY  ROMS\\GAME.ZIP C:\\CV.TMP");
+    EXPECT_EQ(launcher.UnpackCartridge("C:\\MY  ROMS\\GAME.ZIP", 1), "C:\\CV.TMP\\GAME.BIN");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+}
+
+TEST_F(PkunzipTest, ANameOfAccentedLettersStillGivesTheImage) {
+    MakeZipWithPython(roms / "CAFE.ZIP", "z.writestr('Pok\\u00e9mon Caf\\u00e9 (Japan).md', 'x')");
+    EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\CAFE.ZIP", 1), "C:\\CV.TMP\\POKEMON_.MD");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+}
+
+TEST_F(PkunzipTest, NamesInTheFolderAreNeverReplaced) {
+    WriteFile(out / "GEN_CV.TMP", "marker");
+    WriteFile(out / "game.bin", "old");
+    fs::create_directories(out / "B.BIN");
+    MakeZipWithTool(roms / "GAME.ZIP",
+                    {{"gen_cv.tmp", "evil"}, {"GAME.BIN", "new"}, {"b.bin", "b"}});
+    const host::TaskEnd end = Unpack("C:\\ROMS\\GAME.ZIP");
+    EXPECT_EQ(end.exitCode, 0) << end.errorOutput;
+    EXPECT_EQ(Written(), (std::set<std::string>{"GEN_CV.TMP", "game.bin", "B.BIN", "GEN_CV~1.TMP",
+                                                "GAME~1.BIN", "B~1.BIN"}));
+    EXPECT_EQ(ReadFile(out / "GEN_CV.TMP"), "marker");
+    EXPECT_EQ(ReadFile(out / "game.bin"), "old");
+    EXPECT_EQ(ReadFile(out / "GAME~1.BIN"), "new");
+}
+
+TEST_F(PkunzipTest, AMoveThatFailsTakesBackTheFilesMovedBeforeIt) {
+    MakeZipWithTool(roms / "GAME.ZIP", {{"a.bin", "first"}, {"b.bin", "second"}});
+    // Another program makes a folder of the second name while the archive is being read.
+    const auto makeClash = [&] {
+        fs::create_directories(out / "B.BIN");
+        return false;
+    };
+    try {
+        pkunzip::UnpackArchive(roms / "GAME.ZIP", out, pkunzip::kTotalSizeLimit, makeClash);
+        ADD_FAILURE() << "the move into a taken name succeeded";
+    } catch (const pkunzip::UnpackFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("B.BIN"), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(Written(), std::set<std::string>{"B.BIN"});
+    EXPECT_TRUE(fs::is_empty(out / "B.BIN"));
+}
+
+TEST_F(PkunzipTest, AnArchiveOfTooManyEntriesIsRefusedBeforeAnythingIsWritten) {
+    MakeZipWithPython(roms / "MANY.ZIP", "for i in range(10001): z.writestr('a.bin', '')");
+    MakeZipWithPython(roms / "ENOUGH.ZIP", "for i in range(10000): z.writestr('a.bin', '')");
+    int checks = 0;
+    try {
+        pkunzip::UnpackArchive(roms / "MANY.ZIP", out, pkunzip::kTotalSizeLimit, [&] {
+            ++checks;
+            return false;
+        });
+        ADD_FAILURE() << "an archive of 10,001 entries was unpacked";
+    } catch (const pkunzip::UnpackFailure& failure) {
+        EXPECT_STREQ(failure.what(), "the archive holds more than 10000 entries");
+    }
+    EXPECT_EQ(checks, 0) << "no entry was unpacked";
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(pkunzip::UnpackArchive(roms / "ENOUGH.ZIP", out).size(), 10000u);
+    EXPECT_TRUE(fs::exists(out / "A~9999.BIN"));
 }
 
 }  // namespace

@@ -6,10 +6,24 @@
 
 namespace cartivo::testing {
 
+using ZipFiles = std::vector<std::pair<std::string, std::string>>;
+
 // Makes a ZIP with the zip tool from files written into a scratch folder: name -> content.
-// Names may hold folders. The archive keeps the folder names, as zip -r does.
-void MakeZipWithTool(const std::filesystem::path& archive,
-                     const std::vector<std::pair<std::string, std::string>>& files);
+// Names may hold folders. The archive keeps the folder names, as zip -r does. The switches go
+// on zip's command line as they are ("-0", "-fz", "-P secret", "-y").
+void MakeZipWithTool(const std::filesystem::path& archive, const ZipFiles& files,
+                     const std::string& switches = "");
+
+// The same with 7-Zip: "7z a -tzip <switches>" ("-mm=Deflate64", "-pSECRET").
+void MakeZipWith7z(const std::filesystem::path& archive, const ZipFiles& files,
+                   const std::string& switches = "");
+
+// Runs the Python lines with zipfile, stat and os imported (warnings off) and z, a zipfile.ZipFile open for
+// writing the archive, closed after them.
+void MakeZipWithPython(const std::filesystem::path& archive, const std::string& lines);
+
+// Runs a shell command in the folder; throws when it fails.
+void RunShell(const std::filesystem::path& folder, const std::string& command);
 
 struct RawEntry {
     std::string name;
