@@ -10,6 +10,40 @@ bool IsBlank(char c) {
 
 }  // namespace
 
+bool IsControlCharacter(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+}
+
+std::optional<std::string> DosCommandProblem(std::string_view text) {
+    for (const char c : text) {
+        if (IsControlCharacter(c)) {
+            // DOSBox runs its start-up lines as a batch file: a line break begins a new command
+            // and a carriage return vanishes, so neither can stand for itself.
+            return "it holds the control character " + VisibleText(std::string_view(&c, 1)) +
+                   " (code " + std::to_string(static_cast<unsigned char>(c)) +
+                   "), which DOSBox's shell would not pass on as it is";
+        }
+        if (c == '<' || c == '>' || c == '|') {
+            return std::string("it holds ") + c + ", which DOS would take as a redirection";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string VisibleText(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (IsControlCharacter(c)) {
+            shown += '^';
+            shown += static_cast<char>(c ^ 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;

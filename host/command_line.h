@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,5 +10,15 @@ namespace cartivo::host {
 // Splits a command line as the Windows C runtime does: blanks separate words, double quotes
 // group them, backslashes escape quotes. The first word is the program and takes no escapes.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Why DOSBox's shell could not take the text as one command, or nothing when it can.
+std::optional<std::string> DosCommandProblem(std::string_view text);
+
+// Codes 0 to 31 and 127.
+bool IsControlCharacter(char c);
+
+// The text with each control character shown as ^ and a letter, as DOS echoes it, so that a
+// message naming a file shows what its name holds.
+std::string VisibleText(std::string_view text);
 
 }  // namespace cartivo::host

@@ -77,19 +77,76 @@ void WriteAll(int fd, const std::string& text, const std::string& dosPath) {
     }
 }
 
-enum class Durability { Flushed, Buffered };
+// Settings and other text files stay far below this; a larger one is not one of ours, and a
+// link to an endless source must not be read until memory runs out.
+constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
 
-void WriteInPlace(const fs::path& native, const std::string& text, const std::string& dosPath,
-                  Durability durability) {
-    UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid())
-        ThrowFromErrno(errno, "Cannot open", dosPath);
-    WriteAll(fd.get(), text, dosPath);
-    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0 && errno != EINVAL) {
-        ThrowFromErrno(errno, "Cannot write", dosPath);
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe (FIFO)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not an ordinary file";
+}
+
+void RequireOrdinaryFile(const struct stat& info, const std::string& what,
+                         const std::string& dosPath) {
+    if (!S_ISREG(info.st_mode)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        what + " " + dosPath + ": it is " + KindOf(info.st_mode) +
+                            ", and only ordinary files are read or written as text");
     }
+}
+
+// Opens a text file only when it is an ordinary file (or a link to one). The first look
+// keeps a pipe or device from being opened at all; O_NONBLOCK keeps one that took its place
+// meanwhile from blocking, and the second look refuses it.
+UniqueFd OpenTextFile(const fs::path& native, int flags, const std::string& what,
+                      const std::string& dosPath) {
+    struct stat info {};
+    if (stat(native.c_str(), &info) == 0)
+        RequireOrdinaryFile(info, what, dosPath);
+    UniqueFd fd(::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!fd.valid())
+        ThrowFromErrno(errno, what, dosPath);
+    if (::fstat(fd.get(), &info) != 0)
+        ThrowFromErrno(errno, what, dosPath);
+    RequireOrdinaryFile(info, what, dosPath);
+    return fd;
+}
+
+void Finish(UniqueFd fd, const std::string& dosPath) {
+    if (::fsync(fd.get()) != 0)
+        ThrowFromErrno(errno, "Cannot write", dosPath);
     if (::close(fd.Release()) != 0)
         ThrowFromErrno(errno, "Cannot write", dosPath);
+}
+
+// Rewrites an existing file where it lies, for a folder that takes no new file. The whole new
+// length is reserved first, so a full disk fails before a byte of the old text changes.
+void RewriteInPlace(const fs::path& native, const std::string& text, const std::string& dosPath) {
+    UniqueFd fd = OpenTextFile(native, O_WRONLY, "Cannot write", dosPath);
+    const auto length = static_cast<off_t>(text.size());
+    if (length > 0) {
+        const int reserved = ::posix_fallocate(fd.get(), 0, length);
+        if (reserved == EOPNOTSUPP || reserved == EINVAL) {
+            throw HostError(HostErrorNumber::PathFileAccessError,
+                            "Cannot write " + dosPath +
+                                ": its folder takes no new file, so it would have to be "
+                                "rewritten in place, and its file system cannot reserve the "
+                                "space first; the old text is kept rather than risk losing it");
+        }
+        if (reserved != 0)
+            ThrowFromErrno(reserved, "Cannot write", dosPath);
+    }
+    WriteAll(fd.get(), text, dosPath);
+    if (::ftruncate(fd.get(), length) != 0)
+        ThrowFromErrno(errno, "Cannot write", dosPath);
+    Finish(std::move(fd), dosPath);
 }
 
 }  // namespace
@@ -310,45 +367,44 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     const DosLocation location = drives_.Resolve(path);
     const fs::path parent = location.native.parent_path();
     RequireFolder(parent, path);
-    if (IsDirectory(location.native)) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot write " + path + ": it is a folder");
-    }
-    if (Exists(location.native) ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
+    struct stat info {};
+    const bool exists = Exists(location.native, &info);
+    if (exists)
+        RequireOrdinaryFile(info, "Cannot write", path);
+    if (exists ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
         ThrowReadOnly("Cannot write", path);
     }
-    WriteInPlace(location.native, JoinLines(lines), path, Durability::Buffered);
+    UniqueFd fd = OpenTextFile(location.native, O_WRONLY | O_CREAT, "Cannot write", path);
+    if (::ftruncate(fd.get(), 0) != 0)
+        ThrowFromErrno(errno, "Cannot write", path);
+    WriteAll(fd.get(), JoinLines(lines), path);
+    if (::close(fd.Release()) != 0)
+        ThrowFromErrno(errno, "Cannot write", path);
 }
 
 void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native.parent_path(), path);
-    const bool exists = Exists(location.native);
-    if (IsDirectory(location.native)) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot write " + path + ": it is a folder");
+    struct stat info {};
+    const bool exists = Exists(location.native, &info);
+    if (exists) {
+        RequireOrdinaryFile(info, "Cannot write", path);
+        if (IsWriteProtected(location.native))
+            ThrowReadOnly("Cannot write", path);
     }
-    if (exists && IsWriteProtected(location.native))
-        ThrowReadOnly("Cannot write", path);
 
     // A link keeps pointing where it did: the new file goes beside its target.
     std::error_code error;
     const fs::path target = exists ? fs::canonical(location.native, error) : location.native;
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot write", path);
     const fs::path folder = target.parent_path();
     const std::string text = JoinLines(lines);
 
-    struct stat targetInfo {};
-    const bool regular =
-        exists && stat(target.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode);
-    if (exists && !regular) {
-        // A device or pipe cannot be swapped for a file.
-        WriteInPlace(target, text, path, Durability::Flushed);
-        return;
-    }
     if (IsWriteProtected(folder)) {
         if (!exists)
             ThrowReadOnly("Cannot write in the folder of", path);
-        WriteInPlace(target, text, path, Durability::Flushed);
+        RewriteInPlace(target, text, path);
         return;
     }
 
@@ -357,15 +413,9 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
     if (!fd.valid())
         ThrowFromErrno(errno, "Cannot write", path);
     try {
-        struct stat info {};
-        const mode_t mode =
-            exists && stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-        ::fchmod(fd.get(), mode);
+        ::fchmod(fd.get(), exists ? (info.st_mode & 07777) : 0644);
         WriteAll(fd.get(), text, path);
-        if (::fsync(fd.get()) != 0)
-            ThrowFromErrno(errno, "Cannot write", path);
-        if (::close(fd.Release()) != 0)
-            ThrowFromErrno(errno, "Cannot write", path);
+        Finish(std::move(fd), path);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             ThrowFromErrno(errno, "Cannot replace", path);
         }
@@ -377,16 +427,10 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
 
 std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
     const DosLocation location = drives_.Resolve(path);
-    if (IsDirectory(location.native)) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot read " + path + ": it is a folder");
-    }
-    UniqueFd fd(::open(location.native.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        ThrowFromErrno(errno, "Cannot read", path);
+    UniqueFd fd = OpenTextFile(location.native, O_RDONLY, "Cannot read", path);
     std::string content;
-    char buffer[8192];
-    while (true) {
+    char buffer[65536];
+    while (content.size() <= kTextFileLimit) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
@@ -396,6 +440,12 @@ std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
         if (count == 0)
             break;
         content.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (content.size() > kTextFileLimit) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": it holds more than " +
+                            std::to_string(kTextFileLimit / (1024 * 1024)) +
+                            " MiB, far more than a text file of settings ever does");
     }
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -413,8 +463,9 @@ std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
     return lines;
 }
 
-int LinuxHost::StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors) {
-    return starter_.Start(commandLine, style, errors);
+int LinuxHost::StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
+                            TaskFollowUp followUp) {
+    return starter_.Start(commandLine, style, {errors, followUp});
 }
 
 std::optional<TaskEnd> LinuxHost::WaitForTask(int task, std::chrono::milliseconds limit) {

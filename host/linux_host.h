@@ -39,7 +39,8 @@ public:
     std::vector<std::string> ReadTextFile(const std::string& path) override;
 
     int StartProgram(const std::string& commandLine, WindowStyle style,
-                     ErrorOutput errors = ErrorOutput::Inherit) override;
+                     ErrorOutput errors = ErrorOutput::Inherit,
+                     TaskFollowUp followUp = TaskFollowUp::Awaited) override;
     std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     void StopTask(int task) override;
 

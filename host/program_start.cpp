@@ -132,8 +132,31 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// The environment of a started program: ours, with the command line that started it in
+// CARTIVO_COMMAND_LINE (as Windows programs read theirs whole), or without that variable.
+std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine) {
+    static constexpr std::string_view kName = "CARTIVO_COMMAND_LINE=";
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (!std::string_view(*entry).starts_with(kName))
+            variables.emplace_back(*entry);
+    }
+    if (commandLine)
+        variables.push_back(std::string(kName) + std::string(*commandLine));
+    return variables;
+}
+
+std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
-            const fs::path& workingFolder, const UniqueFd& errorOutput) {
+            const fs::path& workingFolder, const UniqueFd& errorOutput,
+            const std::vector<std::string>& environment) {
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (errorOutput.valid()) {
@@ -141,25 +164,25 @@ pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
     }
     posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
 
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = PointersTo(arguments);
+    std::vector<char*> envp = PointersTo(environment);
     pid_t pid = -1;
     const int result =
-        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), envp.data());
     if (result != 0)
         ThrowFromErrno(result, "Cannot start program", program.string());
     return pid;
 }
 
-std::string QuoteForDosBox(const fs::path& path) {
-    const std::string text = path.string();
-    if (text.find('"') != std::string::npos) {
-        throw HostError(HostErrorNumber::BadFileName,
-                        "Folder " + text + " cannot be mounted in DOSBox (it holds a quote)");
-    }
-    return "\"" + text + "\"";
+// Why a folder cannot be written into a quoted mount line, or nothing when it can.
+std::optional<std::string> MountProblem(const fs::path& folder) {
+    const std::string text = folder.string();
+    if (text.find('"') != std::string::npos)
+        return std::string("holds a \", which would end the quoted folder name");
+    const auto control = std::find_if(text.begin(), text.end(), IsControlCharacter);
+    if (control != text.end())
+        return "holds the control character " + VisibleText(std::string_view(&*control, 1));
+    return std::nullopt;
 }
 
 std::string DoublePercents(std::string_view text) {
@@ -187,8 +210,9 @@ void RequireShortNames(const DosLocation& location) {
     for (const std::string& component : location.components) {
         if (!IsShortName(component)) {
             throw HostError(HostErrorNumber::BadFileName,
-                            "DOS programs see only short 8.3 names, and " + location.DosText() +
-                                " holds the longer name \"" + component + "\"");
+                            "DOS programs see only short 8.3 names, and " +
+                                VisibleText(location.DosText()) + " holds the longer name \"" +
+                                VisibleText(component) + "\"");
         }
     }
 }
@@ -243,13 +267,14 @@ FoundProgram ProgramStarter::Find(const std::string& programWord) const {
     return found;
 }
 
-int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/, ErrorOutput errors) {
+int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/,
+                          TaskOptions options) {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty())
         throw HostError(HostErrorNumber::BadFileName, "Empty command line");
     const FoundProgram program = Find(words.front());
     if (program.kind == ProgramKind::Native)
-        return StartNative(program, words, errors);
+        return StartNative(program, commandLine, words, options);
 
     // DOS takes the command tail as it stands, leading blank included.
     std::string_view tail = commandLine;
@@ -263,14 +288,15 @@ int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/, E
         if (!quoted && (tail[end] == ' ' || tail[end] == '\t'))
             break;
     }
-    return StartDos(program, words.front(), tail.substr(end), errors);
+    return StartDos(program, words.front(), tail.substr(end), options);
 }
 
-int ProgramStarter::StartNative(const FoundProgram& program, const std::vector<std::string>& words,
-                                ErrorOutput errors) {
-    UniqueFd errorOutput = ErrorCapture(errors);
-    const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput);
-    return tasks_.Add(pid, std::move(errorOutput), nullptr);
+int ProgramStarter::StartNative(const FoundProgram& program, std::string_view commandLine,
+                                const std::vector<std::string>& words, TaskOptions options) {
+    UniqueFd errorOutput = ErrorCapture(options.errors);
+    const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput,
+                            ChildEnvironment(commandLine));
+    return tasks_.Add(pid, std::move(errorOutput), nullptr, options.followUp);
 }
 
 std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
@@ -283,6 +309,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
     }
     RequireShortNames(current);
     std::string command = programWord;
+    char programDrive = current.drive;
     if (!program.inCurrentDirectory) {
         const std::optional<DosLocation> where = drives_.FromNative(program.native);
         if (!where || where->drive == 'Z') {
@@ -292,6 +319,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
         }
         RequireShortNames(*where);
         command = where->DosText();
+        programDrive = where->drive;
     }
 
     std::string text = "[autoexec]\n";
@@ -304,7 +332,18 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
         } catch (const HostError&) {
             continue;  // a drive that is not ready is simply not there for DOS
         }
-        text += "mount " + std::string(1, letter) + " " + QuoteForDosBox(root) + "\n";
+        // A folder that cannot be quoted is left out rather than let it reach DOSBox's shell;
+        // DOS misses that drive only when it needs it.
+        if (const std::optional<std::string> problem = MountProblem(root)) {
+            if (letter == current.drive || letter == programDrive) {
+                throw HostError(HostErrorNumber::BadFileName,
+                                "Drive " + std::string(1, letter) +
+                                    ": cannot be given to DOSBox: its folder " +
+                                    VisibleText(root.string()) + " " + *problem);
+            }
+            continue;
+        }
+        text += "mount " + std::string(1, letter) + " \"" + DoublePercents(root.string()) + "\"\n";
     }
     std::string directory = current.DosText().substr(2);
     text += std::string(1, current.drive) + ":\n";
@@ -315,12 +354,13 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
 }
 
 int ProgramStarter::StartDos(const FoundProgram& program, const std::string& programWord,
-                             std::string_view tail, ErrorOutput errors) {
+                             std::string_view tail, TaskOptions options) {
     const std::string whole = programWord + std::string(tail);
-    if (whole.find_first_of("<>|") != std::string::npos) {
+    if (const std::optional<std::string> problem = DosCommandProblem(whole)) {
         throw HostError(HostErrorNumber::BadFileName,
-                        "The command line of DOS program " + programWord +
-                            " holds <, > or |, which DOS would take as a redirection: " + whole);
+                        "DOS program " + VisibleText(programWord) +
+                            " cannot be started with the command line \"" + VisibleText(whole) +
+                            "\": " + *problem);
     }
     if (tail.size() > kDosTailLimit) {
         throw HostError(HostErrorNumber::BadFileName, "The command line of DOS program " +
@@ -361,19 +401,23 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
     }
     arguments.insert(arguments.end(), {"-conf", configurationFile.string()});
 
-    UniqueFd errorOutput = ErrorCapture(errors);
+    UniqueFd errorOutput = ErrorCapture(options.errors);
     pid_t pid = -1;
     try {
-        pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorOutput);
+        pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorOutput,
+                    ChildEnvironment(std::nullopt));
     } catch (...) {
         std::error_code ignored;
         fs::remove(configurationFile, ignored);
         throw;
     }
-    return tasks_.Add(pid, std::move(errorOutput), [configurationFile] {
-        std::error_code ignored;
-        fs::remove(configurationFile, ignored);
-    });
+    return tasks_.Add(
+        pid, std::move(errorOutput),
+        [configurationFile] {
+            std::error_code ignored;
+            fs::remove(configurationFile, ignored);
+        },
+        options.followUp);
 }
 
 }  // namespace cartivo::host

@@ -14,6 +14,11 @@ class TaskTable;
 
 enum class ProgramKind { Native, Dos };
 
+struct TaskOptions {
+    ErrorOutput errors = ErrorOutput::Inherit;
+    TaskFollowUp followUp = TaskFollowUp::Awaited;
+};
+
 struct FoundProgram {
     std::filesystem::path native;
     ProgramKind kind = ProgramKind::Native;
@@ -26,16 +31,16 @@ public:
     ProgramStarter(DriveMap& drives, TaskTable& tasks,
                    std::vector<std::filesystem::path> programFolders);
 
-    int Start(std::string_view commandLine, WindowStyle style, ErrorOutput errors);
+    int Start(std::string_view commandLine, WindowStyle style, TaskOptions options);
 
     // The program a command line's first word names, found as the host finds it.
     FoundProgram Find(const std::string& programWord) const;
 
 private:
-    int StartNative(const FoundProgram& program, const std::vector<std::string>& words,
-                    ErrorOutput errors);
+    int StartNative(const FoundProgram& program, std::string_view commandLine,
+                    const std::vector<std::string>& words, TaskOptions options);
     int StartDos(const FoundProgram& program, const std::string& programWord, std::string_view tail,
-                 ErrorOutput errors);
+                 TaskOptions options);
     std::string DosBoxConfiguration(const FoundProgram& program, const std::string& programWord,
                                     std::string_view tail) const;
 

@@ -1,16 +1,14 @@
-#include <QApplication>
-#include <QMessageBox>
-
-#include "host_error.h"
+#include "application.h"
 #include "linux_host.h"
 #include "main_window.h"
 #include "period_look.h"
 #include "qt_message_box.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    cartivo::ui::ApplyPeriodLook(application);
     cartivo::host::QtMessageBoxPresenter boxes;
+    cartivo::ui::Application application(argc, argv);
+    application.SetMessageBoxPresenter(&boxes);
+    cartivo::ui::ApplyPeriodLook(application);
     try {
         cartivo::host::LinuxHost host;
         host.SetMessageBoxPresenter(&boxes);
@@ -20,8 +18,9 @@ int main(int argc, char** argv) {
             return 0;
         window.show();
         return application.exec();
-    } catch (const cartivo::host::HostError& error) {
-        boxes.Show(error.what(), cartivo::host::box::StopIcon, "Cartivo");
+    } catch (...) {
+        // A host error or anything else that start-up did not handle: said, never an abort.
+        application.ShowCurrentException();
         return 1;
     }
 }

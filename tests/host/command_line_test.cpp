@@ -27,5 +27,42 @@ TEST(SplitCommandLine, SplitsAsTheWindowsRuntimeDoes) {
         EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }
 
+TEST(DosCommandProblem, RefusesWhatDosBoxsShellWouldNotTakeAsOneCommand) {
+    struct Case {
+        std::string text;
+        const char* mentions;  // nullptr when the text may go to DOSBox
+    };
+    const Case cases[] = {
+        {"genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN", nullptr},
+        {"genem.exe C:\\ROMS\\100%.BIN \"quoted\" ^&!~", nullptr},
+        {"", nullptr},
+        {"genem.exe C:\\ROMS\\A\nMD C:\\PWNED\n.BIN", "^J (code 10)"},
+        {"genem.exe C:\\ROMS\\A\r.BIN", "^M (code 13)"},
+        {"genem.exe\t-frame 2", "^I (code 9)"},
+        {std::string("genem.exe a\0b", 13), "^@ (code 0)"},
+        {"genem.exe \x1b[2J", "^[ (code 27)"},
+        {"genem.exe \x7f", "^? (code 127)"},
+        {"genem.exe > C:\\OUT.TXT", "redirection"},
+        {"genem.exe < IN", "redirection"},
+        {"genem.exe a|b", "redirection"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> problem = DosCommandProblem(c.text);
+        if (!c.mentions) {
+            EXPECT_FALSE(problem) << c.text << ": " << *problem;
+            continue;
+        }
+        ASSERT_TRUE(problem) << VisibleText(c.text);
+        EXPECT_NE(problem->find(c.mentions), std::string::npos) << *problem;
+    }
+    // Bytes of UTF-8 names are not control characters.
+    EXPECT_FALSE(DosCommandProblem("genem.exe C:\\ROMS\\Pok\xC3\xA9mon.bin"));
+}
+
+TEST(VisibleText, ShowsControlCharactersAsDosEchoesThem) {
+    EXPECT_EQ(VisibleText("A\nMD C:\\PWNED\r\n.BIN\x7f"), "A^JMD C:\\PWNED^M^J.BIN^?");
+    EXPECT_EQ(VisibleText("plain \xC3\xA9"), "plain \xC3\xA9");
+}
+
 }  // namespace
 }  // namespace cartivo::host

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "host_error.h"
 #include "linux_host.h"
@@ -133,13 +138,77 @@ TEST_F(FileOperationsTest, ReplaceTextFileSwapsInACompleteFile) {
     EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\RO\\other.ini", {"x"}); }), 70);
 }
 
-TEST_F(FileOperationsTest, AFullDiskIsReported) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    fs::create_directories(c / "full");
-    fs::create_symlink("/dev/full", c / "full" / "Cartivo.ini");
-    fs::permissions(c / "full", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ErrorNumberOf([&] { host.ReplaceTextFile("C:\\FULL\\Cartivo.ini", {"x"}); }), 61);
+TEST_F(FileOperationsTest, OnlyOrdinaryFilesAreReadOrWrittenAsText) {
+    fs::create_directories(c / "odd");
+    ASSERT_EQ(mkfifo((c / "odd" / "fifo.ini").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", c / "odd" / "zero.ini");
+    fs::create_symlink("/dev/full", c / "odd" / "full.ini");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (c / "odd" / "sock.ini").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* name;
+        const char* kind;
+    };
+    const Case cases[] = {{"fifo.ini", "a pipe (FIFO)"},
+                          {"zero.ini", "a device"},
+                          {"full.ini", "a device"},
+                          {"sock.ini", "a socket"},
+                          {"sub", "a folder"}};
+    fs::create_directories(c / "odd" / "sub");
+    for (const Case& cs : cases) {
+        const std::string path = std::string("C:\\ODD\\") + cs.name;
+        for (const auto& [action, run] : std::vector<std::pair<std::string, std::function<void()>>>{
+                 {"Cannot read", [&] { host.ReadTextFile(path); }},
+                 {"Cannot write", [&] { host.WriteTextFile(path, {"x"}); }},
+                 {"Cannot write", [&] { host.ReplaceTextFile(path, {"x"}); }}}) {
+            try {
+                run();
+                ADD_FAILURE() << action << " " << path;
+            } catch (const HostError& error) {
+                EXPECT_EQ(error.code(), 75);
+                EXPECT_EQ(
+                    std::string(error.what()).find(action + " " + path + ": it is " + cs.kind), 0u)
+                    << error.what();
+            }
+        }
+    }
+    close(listener);
+    EXPECT_EQ(fs::status(c / "odd" / "fifo.ini").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(c / "odd" / "zero.ini"));
+    EXPECT_TRUE(fs::is_empty(c / "odd" / "sub"));
+}
+
+TEST_F(FileOperationsTest, AReadStopsAtItsBound) {
+    const fs::path big = c / "big.ini";
+    WriteFile(big, "");
+    fs::resize_file(big, 4 * 1024 * 1024 + 1);
+    try {
+        host.ReadTextFile("C:\\BIG.INI");
+        ADD_FAILURE() << "a file beyond 4 MiB is not read";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("C:\\BIG.INI: it holds more than 4 MiB"),
+                  std::string::npos)
+            << error.what();
+    }
+    fs::resize_file(big, 4 * 1024 * 1024);
+    EXPECT_EQ(host.ReadTextFile("C:\\BIG.INI").size(), 1u) << "4 MiB exactly is still read";
+}
+
+TEST_F(FileOperationsTest, ARewriteInPlaceShortensTheFileAndFollowsALink) {
+    fs::create_directories(c / "ro");
+    WriteFile(c / "ro" / "Cartivo.ini", std::string(10000, 'o') + "\r\n");
+    fs::create_symlink(c / "ro" / "Cartivo.ini", c / "link.ini");
+    fs::permissions(c / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    host.ReplaceTextFile("C:\\LINK.INI", {"new"});
+    EXPECT_EQ(ReadFile(c / "ro" / "Cartivo.ini"), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(c / "link.ini"));
+    host.ReplaceTextFile("C:\\RO\\Cartivo.ini", {std::string(9000, 'n')});
+    EXPECT_EQ(ReadFile(c / "ro" / "Cartivo.ini"), std::string(9000, 'n') + "\r\n");
 }
 
 TEST_F(FileOperationsTest, ListsFoldersAndFilesForTheSelectors) {

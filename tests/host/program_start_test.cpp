@@ -146,5 +146,31 @@ TEST_F(ProgramStartTest, WaitingGivesUpAtTheLimitAndAStoppedTaskEnds) {
     EXPECT_NE(end->exitCode, 0);
 }
 
+TEST_F(ProgramStartTest, ANativeProgramGetsItsWholeCommandLineInItsEnvironment) {
+    // Blanks in a row, a tab and a quote: the split arguments lose them, the variable keeps them.
+    WriteScript(prefix.driveC() / "record.exe",
+                "printf '%s' \"$CARTIVO_COMMAND_LINE\" > \"$PWD/line.txt\"\n");
+    setenv("CARTIVO_COMMAND_LINE", "inherited, and stale", 1);
+    const std::string lines[] = {"record.exe C:\\My  Roms\\a\tb\"c.zip C:\\CV.TMP",
+                                 "  RECORD   \"quoted  \" \\\"  ", "record.exe"};
+    for (const std::string& line : lines) {
+        const auto end = host.WaitForTask(host.StartProgram(line, WindowStyle::Minimized), 10s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(ReadFile(prefix.driveC() / "line.txt"), line);
+    }
+    unsetenv("CARTIVO_COMMAND_LINE");
+}
+
+TEST_F(ProgramStartTest, ANativeProgramGetsControlCharactersInItsArgumentsUnchanged) {
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    const auto end =
+        host.WaitForTask(host.StartProgram("genem.exe -frame 2 \"C:\\ROMS\\A\nMD C:\\PWNED\r.BIN\"",
+                                           WindowStyle::Normal),
+                         10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ReadFile(emulatorFolder / "args.txt"),
+              "-frame\n2\nC:\\ROMS\\A\nMD C:\\PWNED\r.BIN\n" + emulatorFolder.string() + "\n");
+}
+
 }  // namespace
 }  // namespace cartivo::host

@@ -1,0 +1,82 @@
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+#include "application.h"
+#include "host_error.h"
+#include "scripted_message_box.h"
+
+namespace cartivo::ui {
+namespace {
+
+// Throws whatever it was told to when it gets a user event.
+class Thrower final : public QObject {
+public:
+    std::function<void()> action;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            action();
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+class ApplicationTest final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ApplicationTest(Application& application) : application_(application) {}
+
+private slots:
+    void AnErrorFromAnEventHandlerIsShownAndTheProgramGoesOn() {
+        testing::ScriptedMessageBox boxes;
+        application_.SetMessageBoxPresenter(&boxes);
+        Thrower thrower;
+        const std::function<void()> throws[] = {
+            [] { throw std::bad_alloc(); },
+            [] { throw std::runtime_error("the list went wrong"); },
+            [] {
+                throw host::HostError(host::HostErrorNumber::DeviceIoError,
+                                      "Cannot read C:\\X.INI: Input/output error");
+            },
+            [] { throw 42; },
+        };
+        for (const auto& action : throws) {
+            thrower.action = action;
+            QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(boxes.shown.size(), std::size_t{4});
+        QVERIFY(boxes.shown[0].text.starts_with("Cartivo met an unexpected error:\r"));
+        QVERIFY(boxes.shown[1].text.ends_with("\rthe list went wrong"));
+        QCOMPARE(boxes.shown[2].text, std::string("Cannot read C:\\X.INI: Input/output error"));
+        QVERIFY(boxes.shown[3].text.find("unknown kind") != std::string::npos);
+        for (const testing::ShownBox& box : boxes.shown) {
+            QCOMPARE(box.style, host::box::StopIcon);
+            QCOMPARE(box.title, std::string("Cartivo"));
+        }
+
+        bool ranAfter = false;
+        QTimer::singleShot(0, [&] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
+        application_.SetMessageBoxPresenter(nullptr);
+    }
+
+private:
+    Application& application_;
+};
+
+}  // namespace
+}  // namespace cartivo::ui
+
+int main(int argc, char** argv) {
+    cartivo::ui::Application application(argc, argv);
+    cartivo::ui::ApplicationTest test(application);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "application_test.moc"
