@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace cartivo::host {
 
@@ -21,8 +22,10 @@ std::string NumberToText(int value) {
 std::string NumberToText(float value) {
     if (value == 0.0f)
         value = 0.0f;  // no "-0"
+    // Plain digits always, as the period wrote them: the reader stops at an exponent's "e".
     std::array<char, 64> buffer{};
-    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed);
     return WithSignPlace(std::string(buffer.data(), error == std::errc{} ? end : buffer.data()));
 }
 
@@ -53,7 +56,14 @@ double TextToNumber(std::string_view text) {
     if (number.starts_with('+'))
         number.erase(0, 1);
     double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too large goes to the nearest bound, too small to zero, each keeping its sign.
+        const bool negative = number.starts_with('-');
+        const bool large = number.find_first_of("123456789") < number.find('.');
+        const double magnitude = large ? std::numeric_limits<double>::max() : 0.0;
+        return negative ? -magnitude : magnitude;
+    }
     return value;
 }
 

@@ -10,7 +10,8 @@ std::string NumberToText(int value);
 std::string NumberToText(float value);
 
 // Skips leading blanks, then reads a sign, digits and a decimal point up to the first other
-// character; no digits give 0. "12abc" gives 12.
+// character; no digits give 0. "12abc" gives 12. A number beyond the range of a double gives
+// the largest one of its sign.
 double TextToNumber(std::string_view text);
 
 }  // namespace cartivo::host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "number_text.h"
 
@@ -9,6 +10,16 @@ namespace cartivo::launch {
 
 using host::NumberToText;
 using host::TextToNumber;
+
+namespace {
+
+// A position beyond single precision keeps the largest one, so it is written back as read.
+float PositionFromLine(const std::string& line) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(TextToNumber(line), -kLargest, kLargest));
+}
+
+}  // namespace
 
 std::vector<std::string> DefaultSettingsLines() {
     return {kSettingsHeader,
@@ -66,9 +77,9 @@ LaunchSettings ParseSettings(const std::vector<std::string>& lines) {
     if (auto* text = line(6))
         settings.z80On = CheckStateFromLine(*text);
     if (auto* text = line(7))
-        settings.windowTop = static_cast<float>(TextToNumber(*text));
+        settings.windowTop = PositionFromLine(*text);
     if (auto* text = line(8))
-        settings.windowLeft = static_cast<float>(TextToNumber(*text));
+        settings.windowLeft = PositionFromLine(*text);
     if (auto* text = line(9))
         settings.zipSupport = CheckStateFromLine(*text);
     if (auto* text = line(10))

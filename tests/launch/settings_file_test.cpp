@@ -21,12 +21,25 @@ TEST(SettingsFile, DefaultLinesAreTheElevenOfANewFile) {
 
 TEST(SettingsFile, FrameLinesRoundHalfToEvenAndStayInRange) {
     struct Case {
-        const char* line;
+        std::string line;
         int frames;
     };
-    const Case cases[] = {{"2", 2},      {"10", 10},   {"2.5", 2},   {"3.5", 4},     {" 7", 7},
-                          {"12abc", 12}, {"256", 256}, {"257", 256}, {"99999", 256}, {"0", 1},
-                          {"-5", 1},     {"", 1},      {"abc", 1},   {"1.4", 1}};
+    const Case cases[] = {{"2", 2},
+                          {"10", 10},
+                          {"2.5", 2},
+                          {"3.5", 4},
+                          {" 7", 7},
+                          {"12abc", 12},
+                          {"256", 256},
+                          {"257", 256},
+                          {"99999", 256},
+                          {"0", 1},
+                          {"-5", 1},
+                          {"", 1},
+                          {"abc", 1},
+                          {"1.4", 1},
+                          {"1" + std::string(330, '0'), 256},
+                          {"-1" + std::string(330, '0'), 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(ParseSettings(WithLine(4, c.line)).frames, c.frames) << "'" << c.line << "'";
     }
@@ -73,6 +86,24 @@ TEST(SettingsFile, PositionsReadWithOrWithoutABlankAndWriteWithOne) {
     EXPECT_EQ(lines[6], " 1890");
     EXPECT_EQ(lines[7], "-120");
     EXPECT_EQ(FormatSettings(ParseSettings(DefaultSettingsLines()))[6], " 100");
+}
+
+TEST(SettingsFile, PositionsSurviveARoundTripWhateverTheirSize) {
+    const std::string largest = " 340282346638528859811704183484516925440";
+    struct Case {
+        std::string line;
+        std::string saved;
+    };
+    const Case cases[] = {{"100000", " 100000"},
+                          {"0.0001", " 0.0001"},
+                          {"-98765.5", "-98765.5"},
+                          {"1" + std::string(39, '0'), largest},
+                          {"1" + std::string(330, '0'), largest}};
+    for (const Case& c : cases) {
+        const std::vector<std::string> saved = FormatSettings(ParseSettings(WithLine(7, c.line)));
+        EXPECT_EQ(saved[6], c.saved) << c.line.substr(0, 12);
+        EXPECT_EQ(FormatSettings(ParseSettings(saved)), saved) << "read back as written";
+    }
 }
 
 TEST(SettingsFile, MissingLinesKeepTheirDefaultsAndExtraLinesAreIgnored) {
