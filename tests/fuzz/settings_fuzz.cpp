@@ -1,0 +1,86 @@
+// Settings file bytes go through the host's text reader and the settings parser, are saved as
+// Quit saves them and read again: the saved text must give the same settings back, and saving
+// those must give the same text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "launch_settings.h"
+#include "linux_host.h"
+#include "settings_file.h"
+#include "temp_prefix.h"
+
+namespace {
+
+using cartivo::fuzz::Fail;
+using cartivo::launch::LaunchSettings;
+
+constexpr const char* kPath = "C:\\Cartivo.ini";
+
+std::string Shown(const std::string& text) {
+    return '"' + text + '"';
+}
+std::string Shown(int value) {
+    return std::to_string(value);
+}
+std::string Shown(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
+}
+
+// Every field that differs, so that a broken round trip says what changed.
+std::string Differences(const LaunchSettings& a, const LaunchSettings& b) {
+    std::string text;
+    auto compare = [&](const char* name, const auto& first, const auto& second) {
+        if (!(first == second))
+            text += std::string(" ") + name + ": " + Shown(first) + " became " + Shown(second);
+    };
+    compare("emulatorPath", a.emulatorPath, b.emulatorPath);
+    compare("language", a.language, b.language);
+    compare("frames", a.frames, b.frames);
+    compare("noSound", a.noSound, b.noSound);
+    compare("z80On", a.z80On, b.z80On);
+    compare("windowTop", a.windowTop, b.windowTop);
+    compare("windowLeft", a.windowLeft, b.windowLeft);
+    compare("zipSupport", a.zipSupport, b.zipSupport);
+    compare("fakeZ80", a.fakeZ80, b.fakeZ80);
+    compare("joypad", a.joypad, b.joypad);
+    return text;
+}
+
+// The prefix moves the process into drive C:; going back keeps the paths that libFuzzer was
+// given meaning what they did.
+struct SettingsPlace {
+    SettingsPlace() { std::filesystem::current_path(workingFolder); }
+    std::filesystem::path workingFolder = std::filesystem::current_path();
+    cartivo::testing::TempPrefix prefix;
+    cartivo::host::LinuxHost host{prefix.path()};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SettingsPlace place;
+    cartivo::testing::WriteFile(place.prefix.driveC() / "Cartivo.ini",
+                                std::string(reinterpret_cast<const char*>(data), size));
+
+    const LaunchSettings first = cartivo::launch::ParseSettings(place.host.ReadTextFile(kPath));
+    const std::vector<std::string> saved = cartivo::launch::FormatSettings(first);
+    place.host.ReplaceTextFile(kPath, saved);
+    const std::vector<std::string> readBack = place.host.ReadTextFile(kPath);
+    if (readBack != saved)
+        Fail("the saved lines read back differently");
+
+    const LaunchSettings second = cartivo::launch::ParseSettings(readBack);
+    if (const std::string changed = Differences(first, second); !changed.empty())
+        Fail("the saved settings read back differently:" + changed);
+    if (cartivo::launch::FormatSettings(second) != saved)
+        Fail("saving the settings read back gives other lines");
+    return 0;
+}
