@@ -2,10 +2,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench.h"
-#include "file_list.h"
-#include "linux_host.h"
-#include "temp_prefix.h"
+#include "bench/bench.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/temp_prefix.h"
+#include "ui/file_list.h"
 
 namespace fs = std::filesystem;
 

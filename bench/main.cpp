@@ -1,9 +1,9 @@
 // cartivo-bench: prints the launcher's speed figures beside a reference for each.
 #include <string>
 
-#include "bench.h"
-#include "host.h"
-#include "program_start.h"
+#include "bench/bench.h"
+#include "host/host.h"
+#include "host/linux/program_start.h"
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--show") {

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bench.h"
-#include "linux_host.h"
-#include "main_window.h"
-#include "period_look.h"
-#include "qt_message_box.h"
-#include "temp_prefix.h"
+#include "bench/bench.h"
+#include "host/linux/linux_host.h"
+#include "host/qt/qt_message_box.h"
+#include "tests/support/temp_prefix.h"
+#include "ui/main_window.h"
+#include "ui/period_look.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

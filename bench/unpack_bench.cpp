@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bench.h"
-#include "launcher.h"
-#include "linux_host.h"
-#include "recording_controls.h"
-#include "scripted_message_box.h"
-#include "temp_prefix.h"
-#include "zip_files.h"
+#include "bench/bench.h"
+#include "host/linux/linux_host.h"
+#include "launch/launcher.h"
+#include "tests/support/recording_controls.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_prefix.h"
+#include "tests/support/zip_files.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

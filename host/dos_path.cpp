@@ -1,11 +1,11 @@
-#include "dos_path.h"
+#include "host/dos_path.h"
 
 #include <fnmatch.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "host_error.h"
+#include "host/host_error.h"
 
 namespace cartivo::host {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launch_settings.h"
+#include "launch/launch_settings.h"
 
 namespace cartivo::launch {
 

@@ -1,7 +1,7 @@
-#include "launch_settings.h"
+#include "launch/launch_settings.h"
 
-#include "dos_path.h"
-#include "number_text.h"
+#include "host/dos_path.h"
+#include "host/number_text.h"
 
 namespace cartivo::launch {
 

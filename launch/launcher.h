@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
-#include "launcher_controls.h"
+#include "host/host.h"
+#include "launch/launcher_controls.h"
 
 namespace cartivo::launch {
 

@@ -1,4 +1,4 @@
-#include "launcher_controls.h"
+#include "launch/launcher_controls.h"
 
 namespace cartivo::launch {
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "dos_path.h"
-#include "host_error.h"
-#include "launcher.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "launch/launcher.h"
 
 namespace cartivo::launch {
 

@@ -1,9 +1,9 @@
 #include <cctype>
 
-#include "command_line.h"
-#include "dos_path.h"
-#include "host_error.h"
-#include "launcher.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "launch/command_line.h"
+#include "launch/launcher.h"
 
 namespace cartivo::launch {
 

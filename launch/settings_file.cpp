@@ -1,10 +1,10 @@
-#include "settings_file.h"
+#include "launch/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "number_text.h"
+#include "host/number_text.h"
 
 namespace cartivo::launch {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launch_settings.h"
+#include "launch/launch_settings.h"
 
 namespace cartivo::launch {
 

@@ -1,6 +1,6 @@
-#include "host_error.h"
-#include "launcher.h"
-#include "settings_file.h"
+#include "host/host_error.h"
+#include "launch/launcher.h"
+#include "launch/settings_file.h"
 
 namespace cartivo::launch {
 

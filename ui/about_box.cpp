@@ -1,11 +1,11 @@
-#include "about_box.h"
+#include "ui/about_box.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "period_look.h"
-#include "twips.h"
+#include "ui/period_look.h"
+#include "ui/twips.h"
 
 namespace cartivo::ui {
 

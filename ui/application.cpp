@@ -1,10 +1,10 @@
-#include "application.h"
+#include "ui/application.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
 
-#include "host_error.h"
+#include "host/host_error.h"
 
 namespace cartivo::ui {
 

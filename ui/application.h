@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "host.h"
-#include "qt_message_box.h"
+#include "host/host.h"
+#include "host/qt/qt_message_box.h"
 
 namespace cartivo::ui {
 

@@ -1,9 +1,9 @@
-#include "directory_list.h"
+#include "ui/directory_list.h"
 
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "host_error.h"
+#include "host/host_error.h"
 
 namespace cartivo::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder_list.h"
+#include "ui/folder_list.h"
 
 namespace cartivo::ui {
 

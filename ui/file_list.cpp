@@ -1,8 +1,8 @@
-#include "file_list.h"
+#include "ui/file_list.h"
 
 #include <QKeyEvent>
 
-#include "host_error.h"
+#include "host/host_error.h"
 
 namespace cartivo::ui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "folder_list.h"
+#include "ui/folder_list.h"
 
 namespace cartivo::ui {
 

@@ -1,16 +1,16 @@
-#include "file_selector.h"
+#include "ui/file_selector.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "directory_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "host_error.h"
-#include "join_selected_path.h"
-#include "period_look.h"
-#include "twips.h"
+#include "host/host_error.h"
+#include "ui/directory_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/join_selected_path.h"
+#include "ui/period_look.h"
+#include "ui/twips.h"
 
 namespace cartivo::ui {
 

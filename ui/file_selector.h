@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
-#include "secondary_window.h"
+#include "host/host.h"
+#include "ui/secondary_window.h"
 
 class QLineEdit;
 class QPushButton;

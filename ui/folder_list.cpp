@@ -1,4 +1,4 @@
-#include "folder_list.h"
+#include "ui/folder_list.h"
 
 namespace cartivo::ui {
 

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <string>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace cartivo::ui {
 

@@ -1,4 +1,4 @@
-#include "keys_help.h"
+#include "ui/keys_help.h"
 
 namespace cartivo::ui {
 

@@ -1,8 +1,8 @@
-#include "application.h"
-#include "linux_host.h"
-#include "main_window.h"
-#include "period_look.h"
-#include "qt_message_box.h"
+#include "host/linux/linux_host.h"
+#include "host/qt/qt_message_box.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/period_look.h"
 
 int main(int argc, char** argv) {
     cartivo::host::QtMessageBoxPresenter boxes;

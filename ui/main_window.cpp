@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,13 +13,13 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "about_box.h"
-#include "file_selector.h"
-#include "host_error.h"
-#include "keys_help.h"
-#include "number_text.h"
-#include "period_look.h"
-#include "twips.h"
+#include "host/host_error.h"
+#include "host/number_text.h"
+#include "ui/about_box.h"
+#include "ui/file_selector.h"
+#include "ui/keys_help.h"
+#include "ui/period_look.h"
+#include "ui/twips.h"
 
 namespace cartivo::ui {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "host.h"
-#include "launcher.h"
-#include "launcher_controls.h"
+#include "host/host.h"
+#include "launch/launcher.h"
+#include "launch/launcher_controls.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "period_look.h"
+#include "ui/period_look.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,8 +1,8 @@
-#include "secondary_window.h"
+#include "ui/secondary_window.h"
 
 #include <QCloseEvent>
 
-#include "twips.h"
+#include "ui/twips.h"
 
 namespace cartivo::ui {
 

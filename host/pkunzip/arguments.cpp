@@ -1,8 +1,8 @@
-#include "arguments.h"
+#include "host/pkunzip/arguments.h"
 
 #include <algorithm>
 
-#include "command_line.h"
+#include "host/command_line.h"
 
 namespace cartivo::pkunzip {
 

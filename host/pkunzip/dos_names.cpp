@@ -1,11 +1,11 @@
-#include "dos_names.h"
+#include "host/pkunzip/dos_names.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "dos_path.h"
-#include "unpack.h"
+#include "host/dos_path.h"
+#include "host/pkunzip/unpack.h"
 
 namespace cartivo::pkunzip {
 

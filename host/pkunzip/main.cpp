@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "drive_map.h"
-#include "host_error.h"
-#include "unpack.h"
+#include "host/host_error.h"
+#include "host/linux/drive_map.h"
+#include "host/pkunzip/arguments.h"
+#include "host/pkunzip/unpack.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "unpack.h"
+#include "host/pkunzip/unpack.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,7 +14,7 @@
 #include <memory>
 #include <system_error>
 
-#include "dos_names.h"
+#include "host/pkunzip/dos_names.h"
 
 namespace fs = std::filesystem;
 

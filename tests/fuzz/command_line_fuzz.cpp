@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "fuzz_check.h"
+#include "host/command_line.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 

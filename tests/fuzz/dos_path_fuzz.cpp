@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_path.h"
-#include "drive_map.h"
-#include "fuzz_check.h"
-#include "host_error.h"
-#include "temp_prefix.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/linux/drive_map.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "number_text.h"
+#include "host/number_text.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "launch_settings.h"
-#include "linux_host.h"
-#include "settings_file.h"
-#include "temp_prefix.h"
+#include "host/linux/linux_host.h"
+#include "launch/launch_settings.h"
+#include "launch/settings_file.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_path.h"
-#include "fuzz_check.h"
-#include "temp_prefix.h"
-#include "unpack.h"
+#include "host/dos_path.h"
+#include "host/pkunzip/unpack.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 

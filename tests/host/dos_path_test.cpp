@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dos_path.h"
-#include "host_error.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
 
 namespace cartivo::host {
 namespace {

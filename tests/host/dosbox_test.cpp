@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "command_line.h"
-#include "dos_path.h"
-#include "host_error.h"
-#include "linux_host.h"
-#include "temp_prefix.h"
+#include "host/command_line.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "host_error.h"
-#include "linux_host.h"
-#include "temp_prefix.h"
+#include "host/host_error.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 

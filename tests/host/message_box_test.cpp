@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "qt_message_box.h"
+#include "host/qt/qt_message_box.h"
 
 using cartivo::host::QtMessageBoxPresenter;
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "number_text.h"
+#include "host/number_text.h"
 
 namespace cartivo::host {
 namespace {

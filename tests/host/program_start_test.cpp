@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "host_error.h"
-#include "linux_host.h"
-#include "temp_prefix.h"
+#include "host/host_error.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "task_table.h"
+#include "host/linux/task_table.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "dos_path.h"
-#include "launcher_fixture.h"
-#include "zip_files.h"
+#include "host/dos_path.h"
+#include "tests/launch/launcher_fixture.h"
+#include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

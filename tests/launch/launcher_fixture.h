@@ -7,11 +7,11 @@
 #include <fstream>
 #include <thread>
 
-#include "launcher.h"
-#include "linux_host.h"
-#include "recording_controls.h"
-#include "scripted_message_box.h"
-#include "temp_prefix.h"
+#include "host/linux/linux_host.h"
+#include "launch/launcher.h"
+#include "tests/support/recording_controls.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_prefix.h"
 
 namespace cartivo::testing {
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "launcher_fixture.h"
-#include "zip_files.h"
+#include "tests/launch/launcher_fixture.h"
+#include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

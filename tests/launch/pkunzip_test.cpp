@@ -5,11 +5,11 @@
 #include <optional>
 #include <set>
 
-#include "arguments.h"
-#include "dos_names.h"
-#include "launcher_fixture.h"
-#include "unpack.h"
-#include "zip_files.h"
+#include "host/pkunzip/arguments.h"
+#include "host/pkunzip/dos_names.h"
+#include "host/pkunzip/unpack.h"
+#include "tests/launch/launcher_fixture.h"
+#include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "launcher_fixture.h"
+#include "tests/launch/launcher_fixture.h"
 
 namespace fs = std::filesystem;
 

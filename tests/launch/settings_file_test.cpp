@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings_file.h"
+#include "launch/settings_file.h"
 
 namespace cartivo::launch {
 namespace {

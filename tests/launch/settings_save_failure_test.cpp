@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "launcher_fixture.h"
+#include "tests/launch/launcher_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include <filesystem>
 
-#include "launcher_fixture.h"
-#include "settings_file.h"
+#include "launch/settings_file.h"
+#include "tests/launch/launcher_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher_controls.h"
+#include "launch/launcher_controls.h"
 
 namespace cartivo::testing {
 

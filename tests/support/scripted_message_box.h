@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace cartivo::testing {
 

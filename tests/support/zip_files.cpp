@@ -1,4 +1,4 @@
-#include "zip_files.h"
+#include "tests/support/zip_files.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "temp_prefix.h"
+#include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "application.h"
-#include "host_error.h"
-#include "scripted_message_box.h"
+#include "host/host_error.h"
+#include "tests/support/scripted_message_box.h"
+#include "ui/application.h"
 
 namespace cartivo::ui {
 namespace {

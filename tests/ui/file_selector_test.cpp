@@ -10,17 +10,17 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "about_box.h"
-#include "directory_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "file_selector.h"
-#include "join_selected_path.h"
-#include "linux_host.h"
-#include "main_window.h"
-#include "period_look.h"
-#include "scripted_message_box.h"
-#include "temp_prefix.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_prefix.h"
+#include "ui/about_box.h"
+#include "ui/directory_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/file_selector.h"
+#include "ui/join_selected_path.h"
+#include "ui/main_window.h"
+#include "ui/period_look.h"
 
 namespace fs = std::filesystem;
 using cartivo::testing::WriteFile;

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "linux_host.h"
-#include "main_window.h"
-#include "period_look.h"
-#include "scripted_message_box.h"
-#include "temp_prefix.h"
+#include "host/linux/linux_host.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_prefix.h"
+#include "ui/main_window.h"
+#include "ui/period_look.h"
 
 namespace fs = std::filesystem;
 using cartivo::testing::ReadFile;

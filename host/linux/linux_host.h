@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "drive_map.h"
-#include "host.h"
-#include "program_start.h"
-#include "task_table.h"
+#include "host/host.h"
+#include "host/linux/drive_map.h"
+#include "host/linux/program_start.h"
+#include "host/linux/task_table.h"
 
 namespace cartivo::host {
 

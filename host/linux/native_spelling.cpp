@@ -1,4 +1,4 @@
-#include "native_spelling.h"
+#include "host/linux/native_spelling.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "dos_path.h"
+#include "host/dos_path.h"
 
 namespace fs = std::filesystem;
 

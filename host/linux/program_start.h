@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace cartivo::host {
 

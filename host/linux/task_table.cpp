@@ -1,4 +1,4 @@
-#include "task_table.h"
+#include "host/linux/task_table.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "host_error.h"
+#include "host/host_error.h"
 
 namespace cartivo::host {
 

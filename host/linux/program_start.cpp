@@ -1,4 +1,4 @@
-#include "program_start.h"
+#include "host/linux/program_start.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,13 +15,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "command_line.h"
-#include "dos_path.h"
-#include "drive_map.h"
-#include "host_error.h"
-#include "native_spelling.h"
-#include "task_table.h"
-#include "unique_fd.h"
+#include "host/command_line.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/linux/drive_map.h"
+#include "host/linux/native_spelling.h"
+#include "host/linux/task_table.h"
+#include "host/linux/unique_fd.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "qt_message_box.h"
+#include "host/qt/qt_message_box.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

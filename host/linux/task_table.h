@@ -10,8 +10,8 @@
 #include <optional>
 #include <thread>
 
-#include "host.h"
-#include "unique_fd.h"
+#include "host/host.h"
+#include "host/linux/unique_fd.h"
 
 namespace cartivo::host {
 

@@ -1,4 +1,4 @@
-#include "linux_host.h"
+#include "host/linux/linux_host.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <iostream>
 #include <system_error>
 
-#include "dos_path.h"
-#include "host_error.h"
-#include "text_encoding.h"
-#include "unique_fd.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/linux/unique_fd.h"
+#include "host/text_encoding.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace cartivo::host {
 

@@ -1,4 +1,4 @@
-#include "drive_map.h"
+#include "host/linux/drive_map.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "dos_path.h"
-#include "host_error.h"
-#include "native_spelling.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/linux/native_spelling.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# End to end: the .deb installed with apt, its files checked, Cartivo started by its menu entry
+# on a virtual display with a fresh home folder and driven with xdotool, then the package removed
+# and its files checked gone. Installs and removes the package for real (as root, or through sudo).
+# Usage: package_e2e.sh [PACKAGE.deb]   without one, scripts/package.sh makes it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+id=io.github.cartivo.cartivo
+title='Sega Genesis Cartivo 1.3 for Genem 0.17 DOS'
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for tool in Xvfb xdotool import identify zip python3 readelf desktop-file-validate appstreamcli \
+            groff man apt-get; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh and scripts/package.sh install what this test needs)"
+done
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+dpkg-query -W -f='${Status}' cartivo 2>/dev/null | grep -q "install ok installed" &&
+    fail "cartivo is installed already; this test installs and removes it: remove it first"
+
+deb="${1:-}"
+[ -n "$deb" ] || deb="$("$root/scripts/package.sh")"
+[ -f "$deb" ] || fail "no package at $deb"
+deb="$(realpath "$deb")"
+
+work="$(mktemp -d)"
+installed=""
+cleanup() {
+    kill "${app:-}" 2>/dev/null || true
+    kill "${xvfb:-}" 2>/dev/null || true
+    if [ -n "$installed" ]; then
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y cartivo >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "install with apt"
+installed=yes
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
+dpkg -L cartivo >"$work/files"
+installed_file() {
+    grep -x ".*/$1" "$work/files" | head -n 1 || true
+}
+
+echo "installed layout"
+program="$(installed_file bin/cartivo)"
+helper="$(installed_file libexec/cartivo/pkunzip)"
+menu_file="$(installed_file "share/applications/$id.desktop")"
+metainfo="$(installed_file "share/metainfo/$id.metainfo.xml")"
+manual="$(installed_file 'share/man/man6/cartivo\.6\(\.gz\)\?')"
+[ -x "$program" ] || fail "no bin/cartivo in the package"
+[ -x "$helper" ] || fail "no libexec/cartivo/pkunzip in the package"
+grep -q '/bin/pkunzip$' "$work/files" && fail "pkunzip is installed on PATH"
+for binary in "$program" "$helper"; do
+    readelf -S --wide "$binary" | grep -q '\.symtab' && fail "$binary is not stripped"
+done
+for size in 16 32 48 128 256; do
+    icon="$(installed_file "share/icons/hicolor/${size}x$size/apps/$id.png")"
+    [ -n "$icon" ] || fail "no ${size}px icon"
+    [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x$size" ] ||
+        fail "$icon is $(identify -format '%m %wx%h' "$icon")"
+done
+
+echo "menu entry, AppStream data and manual page"
+[ -n "$menu_file" ] || fail "no menu entry"
+report="$(desktop-file-validate "$menu_file" 2>&1)" || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+[ -n "$metainfo" ] || fail "no AppStream data"
+report="$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" || fail "appstreamcli: $report"
+grep -q '^[EWIP]:' <<<"$report" && fail "appstreamcli: $report"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the AppStream data does not launch $id.desktop"
+grep -qx "Icon=$id" "$menu_file" || fail "the menu entry does not name the icon $id"
+[ -n "$manual" ] || fail "no manual page in section 6"
+[ "$(man -w 6 cartivo)" = "$manual" ] || fail "man finds $(man -w 6 cartivo 2>&1), not $manual"
+report="$(zcat -f "$manual" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)"
+[ -z "$report" ] || fail "groff warns: $report"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manual" >"$work/manual.txt" 2>"$work/manual.err" ||
+    fail "man -l: $(cat "$work/manual.err")"
+[ ! -s "$work/manual.err" ] || fail "man -l: $(cat "$work/manual.err")"
+for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES 'EXIT STATUS'; do
+    grep -qx "$heading" "$work/manual.txt" || fail "the manual page has no $heading"
+done
+
+echo "start by the menu entry's Exec line, with a fresh home folder"
+# The Exec value, unquoted as the desktop entry rules say, without its field codes.
+mapfile -d '' command < <(python3 - "$menu_file" <<'PY'
+import configparser, re, shlex, sys
+entry = configparser.RawConfigParser(interpolation=None)
+entry.optionxform = str
+entry.read(sys.argv[1], encoding="utf-8")
+value = re.sub(r"%[fFuUdDnNickvm]", "", entry["Desktop Entry"]["Exec"]).replace("%%", "%")
+sys.stdout.write("".join(word + "\0" for word in shlex.split(value)))
+PY
+)
+[ "${#command[@]}" -gt 0 ] || fail "the menu entry has no Exec line"
+home="$work/home"
+elsewhere="$work/elsewhere"
+mkdir "$home" "$elsewhere"
+prefix="$home/.local/share/cartivo"
+c="$prefix/drive_c"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(cat "$work/display")"
+export DISPLAY="$display"
+
+(cd "$elsewhere" && exec env -u CARTIVO_PREFIX -u XDG_DATA_HOME -u WAYLAND_DISPLAY \
+    -u QT_QPA_PLATFORM HOME="$home" DISPLAY="$display" "${command[@]}") &
+app=$!
+
+window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+wait_window() {
+    timeout 60 bash -c "$(declare -f window_named); window_named '$1'" || fail "no window \"$1\""
+}
+# The titles of the windows on show, for a failure's message.
+shown_windows() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|'; }
+# Clicks a point given in the main window's client pixels.
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.2; }
+type_into() {
+    click_at "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$3"
+    sleep 0.2
+}
+
+echo "first start: the settings file is offered in C:\\"
+box="$(wait_window 'Ouch!')"
+xdotool windowfocus --sync "$box" key Return
+box="$(wait_window 'Check your config !')"
+xdotool windowfocus --sync "$box" key Return
+main="$(wait_window "$title")"
+printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\SEGA\GENESIS\GENEM.EXE' \
+    "1 - USA text in game" 2 0 0 100 100 0 0 0 >"$work/expected.ini"
+[ -f "$c/Cartivo.ini" ] || fail "no C:\\Cartivo.ini in $c"
+cmp -s "$work/expected.ini" "$c/Cartivo.ini" || fail "C:\\Cartivo.ini does not hold the default lines"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the folder it was started from got $(ls -A "$elsewhere")"
+[ "$(readlink "/proc/$app/cwd")" = "$c" ] || fail "runs in $(readlink "/proc/$app/cwd"), not $c"
+[ "$(readlink "$prefix/dosdevices/c:")" = ../drive_c ] || fail "no drive c: in the prefix"
+[ "$(readlink "$prefix/dosdevices/z:")" = / ] || fail "no drive z: in the prefix"
+
+echo "Run a packed image: the installed unpacker is found"
+mkdir -p "$c/EMU" "$c/ROMS"
+cat >"$c/EMU/genem.exe" <<'SCRIPT'
+#!/bin/sh
+printf '%s\n' "$@" > "$PWD/args.part"
+mv "$PWD/args.part" "$PWD/args.txt"
+SCRIPT
+chmod +x "$c/EMU/genem.exe"
+(cd "$work" && printf 'cartridge image' >game.bin && zip -q "$c/ROMS/GAME.ZIP" game.bin)
+xdotool windowfocus --sync "$main"
+type_into 220 186 'C:\EMU\genem.exe'     # emulator path
+type_into 220 106 'C:\ROMS\GAME.ZIP'     # cartridge path; ticks ZIP support
+click_at 272 229                         # Run
+for _ in $(seq 600); do [ -f "$c/EMU/args.txt" ] && break; sleep 0.1; done
+[ -f "$c/EMU/args.txt" ] || fail "the emulator was not started; windows: $(shown_windows)"
+printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp -s - "$c/EMU/args.txt" ||
+    fail "the emulator got $(tr '\n' ' ' <"$c/EMU/args.txt")"
+[ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the image was not unpacked"
+
+echo "Quit saves C:\\Cartivo.ini and ends with 0"
+click_at 352 229
+for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Quit did not end the program"
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' ||
+    fail "the emulator path was not saved: $(sed -n 2p "$c/Cartivo.ini")"
+
+echo "remove with apt: no file of the package is left"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y cartivo >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get remove cartivo failed"; }
+installed=""
+dpkg-query -W -f='${Status}' cartivo 2>/dev/null | grep -q "install ok installed" &&
+    fail "cartivo is still installed"
+left=()
+while IFS= read -r path; do
+    [ -e "$path" ] || [ -L "$path" ] || continue
+    # A folder may stay when another package owns it or it holds other files.
+    if [ -d "$path" ] && [ ! -L "$path" ]; then
+        dpkg-query -S "$path" >/dev/null 2>&1 && continue
+        [ -n "$(ls -A "$path")" ] && continue
+    fi
+    left+=("$path")
+done <"$work/files"
+[ "${#left[@]}" -eq 0 ] || fail "left after removal: ${left[*]}"
+echo "1 passed, 0 failed"
