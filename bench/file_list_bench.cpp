@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "bench/bench.h"
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/file_list.h"
 
@@ -22,7 +22,9 @@ void RunFileListBenchmarks(int argc, char** argv) {
     for (int i = 0; i < 20000; ++i) {
         std::ofstream(folder / ("game" + std::to_string(i) + extensions[i % 4]));
     }
-    host::LinuxHost host(prefix.path(), {});
+    const std::unique_ptr<host::Host> madeHost =
+        host::MakeHost({prefix.path(), std::vector<fs::path>{}, nullptr, {}});
+    host::Host& host = *madeHost;
 
     const double ours = MedianMilliseconds(7, [&] {
         ui::FileList list(host, "*.md;*.smd;*.bin;*.zip;*.mgd", nullptr);

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/support/zip_files.h"
@@ -75,8 +75,8 @@ long ResidentKibibytes() {
     return -1;
 }
 
-Reading Read(const cartivo::host::LinuxHost& host) {
-    return {ZombieChildren(), OpenFiles(), ResidentKibibytes(), host.tasks().KnownCount()};
+Reading Read(const cartivo::host::Host& host) {
+    return {ZombieChildren(), OpenFiles(), ResidentKibibytes(), host.TaskCount()};
 }
 
 void Print(const char* when, const Reading& reading) {
@@ -86,8 +86,8 @@ void Print(const char* when, const Reading& reading) {
 }
 
 // Lets the started emulators end and the watcher reap them before a reading.
-void Settle(const cartivo::host::LinuxHost& host) {
-    for (int i = 0; i < 200 && host.tasks().RunningCount() > 0; ++i) {
+void Settle(const cartivo::host::Host& host) {
+    for (int i = 0; i < 200 && host.TaskCount() > 0; ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(10ms);
     }
@@ -99,9 +99,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     cartivo::ui::ApplyPeriodLook(application);
     cartivo::testing::TempPrefix prefix;
-    cartivo::host::LinuxHost host(prefix.path(), {cartivo::host::OwnProgramFolder()});
     cartivo::testing::ScriptedMessageBox boxes;
-    host.SetMessageBoxPresenter(&boxes);
+    cartivo::ui::MainWindow* shown = nullptr;
+    const std::unique_ptr<cartivo::host::Host> madeHost =
+        cartivo::host::MakeHost({prefix.path(), {}, &boxes, [&shown] { shown->EndProgram(); }});
+    cartivo::host::Host& host = *madeHost;
 
     fs::create_directories(prefix.driveC() / "EMU");
     cartivo::testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
         before.insert(entry.path());
 
     cartivo::ui::MainWindow window(host);
-    host.SetProgramEnd([&window] { window.EndProgram(); });
+    shown = &window;
     if (!window.Load())
         return 1;
     window.show();

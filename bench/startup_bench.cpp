@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "bench/bench.h"
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/main_window.h"
@@ -86,12 +86,13 @@ long PeakResidentKibibytes() {
 int ShowOneWindow(int argc, char** argv, const std::string& which) {
     QApplication application(argc, argv);
     std::unique_ptr<QWidget> window;
-    std::unique_ptr<host::LinuxHost> host;
+    std::unique_ptr<host::Host> host;
     host::QtMessageBoxPresenter boxes;
     if (which == "cartivo") {
         ui::ApplyPeriodLook(application);
-        host = std::make_unique<host::LinuxHost>();
-        host->SetMessageBoxPresenter(&boxes);
+        host::HostSetup setup;
+        setup.boxes = &boxes;
+        host = host::MakeHost(std::move(setup));
         auto main = std::make_unique<ui::MainWindow>(*host);
         if (!main->Load())
             return 1;

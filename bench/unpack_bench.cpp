@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "bench/bench.h"
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "launch/launcher.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
@@ -61,9 +61,9 @@ void RunAndWait(const std::vector<std::string>& arguments) {
 
 void RunUnpackBenchmarks() {
     testing::TempPrefix prefix;
-    host::LinuxHost host(prefix.path(), {host::OwnProgramFolder()});
     testing::ScriptedMessageBox boxes;
-    host.SetMessageBoxPresenter(&boxes);
+    const std::unique_ptr<host::Host> madeHost = host::MakeHost({prefix.path(), {}, &boxes, {}});
+    host::Host& host = *madeHost;
     testing::RecordingControls controls;
     launch::Launcher launcher(host, controls);
 

@@ -44,6 +44,20 @@ std::string VisibleText(std::string_view text) {
     return shown;
 }
 
+std::string_view CommandTail(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (IsBlank(line[i]) && !quoted)
+            break;
+    }
+    return line.substr(i);
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -53,17 +67,13 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
         return words;
 
     std::string program;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-        if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (IsBlank(line[i]) && !quoted) {
-            break;
-        } else {
+    const std::string_view tail = CommandTail(line);
+    for (; i < line.size() - tail.size(); ++i) {
+        if (line[i] != '"')
             program += line[i];
-        }
     }
     words.push_back(program);
+    bool quoted = false;
 
     while (true) {
         while (i < line.size() && IsBlank(line[i]))

@@ -11,6 +11,10 @@ namespace cartivo::host {
 // group them, backslashes escape quotes. The first word is the program and takes no escapes.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// What follows the program word, from the blank that ends it: the tail that DOS hands the
+// program. The word ends at its first blank outside double quotes.
+std::string_view CommandTail(std::string_view commandLine);
+
 // Why DOSBox's shell could not take the text as one command, or nothing when it can.
 std::optional<std::string> DosCommandProblem(std::string_view text);
 

@@ -1,9 +1,6 @@
 #include "host/dos_path.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
-#include <cctype>
 
 #include "host/host_error.h"
 
@@ -11,51 +8,47 @@ namespace cartivo::host {
 
 namespace {
 
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsDriveLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Characters that DOS never allows in a name; wildcards are checked by the callers.
 bool IsForbidden(char c) {
     return c == '"' || c == '<' || c == '>' || c == '|' || c == ':' ||
            static_cast<unsigned char>(c) < 32;
 }
 
-// fnmatch treats brackets and backslashes specially; DOS does not.
-std::string EscapeForFnmatch(std::string_view pattern) {
-    std::string escaped;
-    for (char c : pattern) {
-        if (c == '[' || c == ']' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsNamePart(std::string_view part, std::size_t longest) {
+    return part.size() <= longest && std::all_of(part.begin(), part.end(), IsDosNameCharacter);
 }
 
 }  // namespace
 
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string ToUpperAscii(std::string_view text) {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), UpperAscii);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return ToUpperAscii(c); });
     return result;
 }
 
 std::string ToLowerAscii(std::string_view text) {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), LowerAscii);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return ToLowerAscii(c); });
     return result;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
+               return ToUpperAscii(x) == ToUpperAscii(y);
            });
 }
 
@@ -63,11 +56,40 @@ bool HasWildcards(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
+std::optional<char> DriveLetter(char c) {
+    const char upper = ToUpperAscii(c);
+    return upper >= 'A' && upper <= 'Z' ? std::optional<char>(upper) : std::nullopt;
+}
+
+std::optional<char> DriveLetterOf(std::string_view path) {
+    if (path.size() < 2 || path[1] != ':')
+        return std::nullopt;
+    return DriveLetter(path[0]);
+}
+
+std::string JoinDosPath(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    const bool bareDrive = folder.size() == 2 && DriveLetterOf(folder);
+    if (!folder.empty() && !IsSeparator(folder.back()) && !bareDrive)
+        joined += '\\';
+    joined += name;
+    return joined;
+}
+
 bool IsDosNameCharacter(char c) {
-    const char upper = UpperAscii(c);
+    const char upper = ToUpperAscii(c);
     if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool IsShortName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return !base.empty() && IsNamePart(base, kDosBaseLength) &&
+           IsNamePart(extension, kDosExtensionLength);
 }
 
 DosPathParts SplitDosPath(std::string_view path) {
@@ -76,10 +98,10 @@ DosPathParts SplitDosPath(std::string_view path) {
     std::replace(text.begin(), text.end(), '/', '\\');
     std::string_view rest(text);
     if (rest.size() >= 2 && rest[1] == ':') {
-        if (!IsDriveLetter(rest[0])) {
+        parts.drive = DriveLetterOf(rest);
+        if (!parts.drive) {
             throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + std::string(path));
         }
-        parts.drive = UpperAscii(rest[0]);
         rest.remove_prefix(2);
     }
     if (!parts.drive && rest.starts_with("\\\\")) {
@@ -124,35 +146,6 @@ std::vector<std::string> NormalizeComponents(const std::vector<std::string>& bas
         result.push_back(component);
     }
     return result;
-}
-
-bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
-    return DosPattern(pattern).Matches(name);
-}
-
-DosPattern::DosPattern(std::string_view pattern)
-    : pattern_(pattern), escaped_(EscapeForFnmatch(pattern)) {
-    if (pattern.ends_with(".*"))
-        escapedBase_ = EscapeForFnmatch(pattern.substr(0, pattern.size() - 2));
-    const std::string_view extension = pattern.size() > 2 ? pattern.substr(2) : std::string_view();
-    starDotExtension_ = pattern.starts_with("*.") && !extension.empty() && !HasWildcards(extension);
-    if (starDotExtension_)
-        extension_ = ToUpperAscii(pattern.substr(1));
-}
-
-bool DosPattern::Matches(std::string_view name) const {
-    if (starDotExtension_) {
-        return name.size() > extension_.size() &&
-               EqualsIgnoringCase(name.substr(name.size() - extension_.size()), extension_);
-    }
-    const std::string nameText(name);
-    if (fnmatch(escaped_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0)
-        return true;
-    // In DOS a trailing ".*" also takes names that have no extension at all.
-    if (!escapedBase_.empty() && nameText.find('.') == std::string::npos) {
-        return fnmatch(escapedBase_.c_str(), nameText.c_str(), FNM_CASEFOLD) == 0;
-    }
-    return false;
 }
 
 }  // namespace cartivo::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,30 +22,32 @@ DosPathParts SplitDosPath(std::string_view path);
 std::vector<std::string> NormalizeComponents(const std::vector<std::string>& base,
                                              const std::vector<std::string>& relative);
 
-// DOS wildcard match, letter case ignored; "*.*" also matches names without a dot.
-bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+// A name in a folder: "C:\" and "C:\GAMES" both give one backslash before the name, and a bare
+// drive ("C:") takes the name as drive-relative, as DOS reads "C:NAME".
+std::string JoinDosPath(std::string_view folder, std::string_view name);
 
-// A pattern prepared once for matching many names, as a folder listing does.
-class DosPattern {
-public:
-    explicit DosPattern(std::string_view pattern);
-    bool Matches(std::string_view name) const;
-
-private:
-    std::string pattern_;
-    std::string escaped_;
-    std::string escapedBase_;  // for "NAME.*" matching "NAME"
-    std::string extension_;    // upper case, for the common "*.EXT"
-    bool starDotExtension_ = false;
-};
+// The upper-case drive letter for an ASCII letter.
+std::optional<char> DriveLetter(char c);
+// The upper-case drive letter that a path begins with ("c:\GAMES", "C:GAME.BIN", "c:").
+std::optional<char> DriveLetterOf(std::string_view path);
 
 bool HasWildcards(std::string_view text);
+
+// The longest base and extension of a DOS name.
+inline constexpr std::size_t kDosBaseLength = 8;
+inline constexpr std::size_t kDosExtensionLength = 3;
 
 // A letter, a digit or one of the punctuation marks that DOS allows in an 8.3 name.
 bool IsDosNameCharacter(char c);
 
+// A name that DOS can open as it is: a base of 1 to 8 and an optional extension of up to 3
+// name characters, letters in either case.
+bool IsShortName(std::string_view name);
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+char ToUpperAscii(char c);
 std::string ToUpperAscii(std::string_view text);
+char ToLowerAscii(char c);
 std::string ToLowerAscii(std::string_view text);
 
 }  // namespace cartivo::host

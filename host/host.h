@@ -53,40 +53,44 @@ public:
 
     // First ordinary file matching the pattern (wildcards in the last component), without its
     // directory; empty when none matches.
-    virtual std::string FindFirstFile(const std::string& pattern) = 0;
+    virtual std::string FindFirstFile(const std::string& pattern) const = 0;
     virtual void DeleteFiles(const std::string& pattern) = 0;
     virtual void MakeDirectory(const std::string& path) = 0;
     virtual void RemoveDirectory(const std::string& path) = 0;
 
     virtual void ChangeDrive(const std::string& drive) = 0;
     virtual void ChangeDirectory(const std::string& path) = 0;
-    virtual std::string CurrentDirectory() = 0;
+    virtual std::string CurrentDirectory() const = 0;
 
     // What the drive, directory and file lists of the selectors show.
-    virtual std::vector<DriveInfo> Drives() = 0;
+    virtual std::vector<DriveInfo> Drives() const = 0;
     // The full path of an existing directory as the host spells it ("C:\" at a root). A drive
     // text such as "d:" gives that drive's current directory.
-    virtual std::string DirectoryPath(const std::string& path) = 0;
+    virtual std::string DirectoryPath(const std::string& path) const = 0;
     // Sub-folders and ordinary files of a directory, hidden ones left out, sorted ignoring case.
     // Files match any of the ";"-separated patterns.
-    virtual std::vector<std::string> ListDirectories(const std::string& path) = 0;
+    virtual std::vector<std::string> ListDirectories(const std::string& path) const = 0;
     virtual std::vector<std::string> ListFiles(const std::string& path,
-                                               const std::string& patterns) = 0;
+                                               const std::string& patterns) const = 0;
 
     // Creates or empties the file, then writes each line with CR LF.
     virtual void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) = 0;
     // Like WriteTextFile, but on failure the previous file is left exactly as it was.
     virtual void ReplaceTextFile(const std::string& path,
                                  const std::vector<std::string>& lines) = 0;
-    virtual std::vector<std::string> ReadTextFile(const std::string& path) = 0;
+    virtual std::vector<std::string> ReadTextFile(const std::string& path) const = 0;
 
     // Starts without waiting; the working folder is the current directory. Returns a task id.
-    virtual int StartProgram(const std::string& commandLine, WindowStyle style,
-                             ErrorOutput errors = ErrorOutput::Inherit,
-                             TaskFollowUp followUp = TaskFollowUp::Awaited) = 0;
-    // The task's end, or nothing when it still runs after the limit.
+    virtual int StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
+                             TaskFollowUp followUp) = 0;
+    // The end of an awaited task, after which it is forgotten; nothing when it still runs after
+    // the limit.
     virtual std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) = 0;
-    virtual void StopTask(int task) = 0;
+    // Ends the task, forcing it when asked is not enough, and gives its end; it is then
+    // forgotten.
+    virtual TaskEnd StopTask(int task) = 0;
+    // Tasks the host still keeps: running ones, and awaited ones whose end was not yet taken.
+    virtual std::size_t TaskCount() const = 0;
 
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;

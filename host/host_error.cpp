@@ -20,7 +20,9 @@ void ThrowFromErrno(int error, const std::string& what, const std::string& path)
             number = HostErrorNumber::PermissionDenied;
             break;
         case ENOSPC:
+#ifdef EDQUOT  // a POSIX code that not every C++ library defines
         case EDQUOT:
+#endif
         case EFBIG:
             number = HostErrorNumber::DiskFull;
             break;

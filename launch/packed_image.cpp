@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/dos_path.h"
+#include "host/dos_pattern.h"
 #include "host/host_error.h"
 #include "launch/launcher.h"
 
@@ -63,7 +64,7 @@ private:
 }  // namespace
 
 void Launcher::ClearUnpackDir() {
-    const std::string pattern = std::string(kUnpackDirectory) + "\\*.*";
+    const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
     if (host_.FindFirstFile(pattern).empty())
         return;
     host_.DeleteFiles(pattern);
@@ -78,6 +79,7 @@ std::string Launcher::FindUnpackedImage() {
     for (const char* pattern : kImagePatterns) {
         int count = 0;
         bool found = false;
+        // The folder is settled, so the first search decides; the count only keeps the limit.
         while (++count < kPollLimit) {
             if (!unpacked.FindFirstFile(pattern).empty()) {
                 found = true;
@@ -145,7 +147,7 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     }
     if (image.empty())
         return fail("The archive holds no .BIN, .MD or .SMD cartridge image.");
-    return std::string(kUnpackDirectory) + "\\" + image;
+    return host::JoinDosPath(kUnpackDirectory, image);
 }
 
 }  // namespace cartivo::launch

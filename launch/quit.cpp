@@ -1,3 +1,4 @@
+#include "host/dos_path.h"
 #include "host/host_error.h"
 #include "launch/launcher.h"
 #include "launch/settings_file.h"
@@ -7,8 +8,7 @@ namespace cartivo::launch {
 using host::HostError;
 
 void Launcher::SaveSettings() {
-    // At a root `path` already ends with a backslash; the doubled one names the same file.
-    host_.ReplaceTextFile(path_ + "\\" + kSettingsFileName,
+    host_.ReplaceTextFile(host::JoinDosPath(path_, kSettingsFileName),
                           FormatSettings(ReadControls(controls_)));
 }
 
@@ -24,7 +24,7 @@ QuitOutcome Launcher::Quit() {
         SaveSettings();
     } catch (const HostError& error) {
         const int answer = host_.MessageBox(
-            "Cannot save the settings to " + path_ + "\\" + kSettingsFileName + "\r" +
+            "Cannot save the settings to " + host::JoinDosPath(path_, kSettingsFileName) + "\r" +
                 error.what() + "\rOK quits without saving; Cancel goes back to Cartivo.",
             host::box::OkCancel + host::box::StopIcon, "Quit");
         if (answer != host::box::PressedOk)

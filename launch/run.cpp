@@ -1,5 +1,3 @@
-#include <cctype>
-
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "launch/command_line.h"
@@ -11,10 +9,6 @@ using host::EqualsIgnoringCase;
 using host::HostError;
 
 namespace {
-
-bool StartsWithDrive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
 
 std::string UpToLastSeparator(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");
@@ -36,7 +30,7 @@ EmulatorLocation Launcher::LocateEmulator(const std::string& emulatorPath) const
     } else {
         return location;
     }
-    if (!StartsWithDrive(emulatorPath))
+    if (!host::DriveLetterOf(emulatorPath))
         return location;
     location.rebuiltPath = directory + location.program;
     location.found = FileExist(location.rebuiltPath);
@@ -85,6 +79,7 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
             host_.ChangeDirectory(before);
             host_.ChangeDrive(before.substr(0, 2));
         } catch (const HostError&) {
+            // When the way back fails too, the failed start is still the one to report.
         }
         host_.MessageBox(
             "Cannot start " + emulator.program + " in " + emulator.directory + "\r" + error.what(),

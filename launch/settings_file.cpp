@@ -22,6 +22,8 @@ float PositionFromLine(const std::string& line) {
 }  // namespace
 
 std::vector<std::string> DefaultSettingsLines() {
+    // The positions read "100" without the blank of a saved one (" 100"): the default file is
+    // fixed letter for letter, and the reader takes both forms.
     return {kSettingsHeader,
             "C:\\SEGA\\GENESIS\\GENEM.EXE",
             "1 - USA text in game",

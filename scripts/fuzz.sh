@@ -16,18 +16,8 @@ build="${CARTIVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 # The libraries the fuzz targets test need these, and libFuzzer comes with clang's runtime.
 packages=(build-essential cmake qt6-base-dev libarchive-dev clang libclang-rt-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
-fi
+source "$root/scripts/packages.sh"
+install_packages "${packages[@]}"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING=OFF -DCARTIVO_FUZZ=ON >/dev/null

@@ -8,19 +8,9 @@ build="${CARTIVO_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake qt6-base-dev libarchive-dev libgtest-dev googletest
           fonts-liberation2 dosbox nasm xvfb xdotool zip unzip p7zip-full python3 imagemagick
-          x11-utils)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
-fi
+          x11-utils qt6-gtk-platformtheme openbox)
+source "$root/scripts/packages.sh"
+install_packages "${packages[@]}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include "host/dos_path.h"
 #include "host/host_error.h"
 
 namespace cartivo::ui {
@@ -22,10 +23,6 @@ std::vector<std::string> SplitComponents(const std::string& path) {
         start = end + 1;
     }
     return parts;
-}
-
-std::string Child(const std::string& directory, const std::string& name) {
-    return directory.size() <= 3 ? directory + name : directory + "\\" + name;
 }
 
 }  // namespace
@@ -50,12 +47,12 @@ void DirectoryList::Fill() {
     QListWidgetItem* current = add(walked, walked, 0, true);
     int depth = 1;
     for (const std::string& component : SplitComponents(path)) {
-        walked = Child(walked, component);
+        walked = host::JoinDosPath(walked, component);
         current = add(component, walked, depth++, true);
     }
     try {
         for (const std::string& name : host_.ListDirectories(path)) {
-            add(name, Child(path, name), depth, false);
+            add(name, host::JoinDosPath(path, name), depth, false);
         }
     } catch (const host::HostError&) {
         // An unreadable folder shows no sub-folders; the path above it stays usable.

@@ -1,23 +1,20 @@
 #include "ui/file_selector.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "host/dos_path.h"
 #include "host/host_error.h"
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
-#include "ui/join_selected_path.h"
 #include "ui/period_look.h"
 #include "ui/twips.h"
+#include "ui/widget_factory.h"
 
 namespace cartivo::ui {
 
 namespace {
-
-const QColor kLightList(192, 192, 255);
-const QColor kDirectoryBlue(128, 128, 255);
 
 void Colour(QWidget& widget, const std::optional<QColor>& background, bool blackText = false) {
     if (!background)
@@ -27,16 +24,8 @@ void Colour(QWidget& widget, const std::optional<QColor>& background, bool black
     palette.setColor(QPalette::Button, *background);
     palette.setColor(QPalette::Window, *background);
     if (blackText)
-        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Text, kDirectoryTextColour);
     widget.setPalette(palette);
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect place) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setGeometry(place);
-    PaintBackground(*frame, kWindowColour);
-    return frame;
 }
 
 }  // namespace
@@ -52,8 +41,8 @@ const FileSelectorDesign& GameFileSelectorDesign() {
                                            -15,
                                            true,
                                            true,
-                                           kLightList,
-                                           kDirectoryBlue};
+                                           kWindowColour,
+                                           kDirectoryListColour};
     return design;
 }
 
@@ -87,29 +76,19 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     setFont(ArialFont());
 
     // Frames first, so that the lists and buttons are drawn over them.
-    MakeFrame(this, "Frame1", "Drive", TwipsRect(0, 0, 2295, 735));
-    MakeFrame(this, "Frame2", "Directory", TwipsRect(design.directoryFrameLeft, 720, 2295, 2535));
-    MakeFrame(this, "Frame3", "File selected", TwipsRect(2400, 2040, 4935, 735));
-    MakeFrame(this, "Frame4", "Files", TwipsRect(2400, 0, 4935, 2055));
+    MakeFrame(this, "Frame1", "Drive", {0, 0, 2295, 735});
+    MakeFrame(this, "Frame2", "Directory", {design.directoryFrameLeft, 720, 2295, 2535});
+    MakeFrame(this, "Frame3", "File selected", {2400, 2040, 4935, 735});
+    MakeFrame(this, "Frame4", "Files", {2400, 0, 4935, 2055});
 
-    drive1_ = new DriveList(host_, this);
-    drive1_->setObjectName("drive1");
-    drive1_->setGeometry(TwipsRect(120, 240, 2055, 330));
-    dir1_ = new DirectoryList(host_, this);
-    dir1_->setObjectName("Dir1");
-    dir1_->setGeometry(TwipsRect(120, 960, 2055, 2190));
-    file1_ = new FileList(host_, design.pattern, this);
-    file1_->setObjectName("File1");
-    file1_->setGeometry(TwipsRect(2520, design.fileListTop, 4695, 1740));
-    text1_ = new QLineEdit(this);
-    text1_->setObjectName("text1");
-    text1_->setGeometry(TwipsRect(2520, 2280, 4695, 375));
-    command1_ = new QPushButton(design.acceptCaption, this);
-    command1_->setObjectName("COmmand1");
-    command1_->setGeometry(TwipsRect(2400, design.acceptTop, 975, 375));
-    command2_ = new QPushButton("Cancel", this);
-    command2_->setObjectName("Command2");
-    command2_->setGeometry(TwipsRect(6360, 2880, 975, 375));
+    drive1_ = Place<DriveList>(this, "drive1", {120, 240, 2055, 330}, host_);
+    dir1_ = Place<DirectoryList>(this, "Dir1", {120, 960, 2055, 2190}, host_);
+    file1_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
+                             design.pattern);
+    text1_ = Place<QLineEdit>(this, "text1", {2520, 2280, 4695, 375});
+    command1_ = Place<QPushButton>(this, "COmmand1", {2400, design.acceptTop, 975, 375},
+                                   design.acceptCaption);
+    command2_ = Place<QPushButton>(this, "Command2", {6360, 2880, 975, 375}, "Cancel");
     for (QPushButton* button : {command1_, command2_})
         button->setAutoDefault(false);
 
@@ -140,12 +119,14 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
         try {
             file1_->SetPath(dir1_->Path());
         } catch (const host::HostError&) {
+            // A folder removed since Dir1 read it leaves File1 where it was, with no message.
         }
     });
     connect(file1_, &FileList::pathChanged, this, [this] {
         try {
             dir1_->SetPath(file1_->Path());
         } catch (const host::HostError&) {
+            // Likewise Dir1 stays where it was; the next change brings the lists together.
         }
     });
     connect(file1_, &FileList::fileClicked, this, &FileSelector::PickClickedFile);
@@ -172,7 +153,7 @@ void FileSelector::PickClickedFile() {
     const std::string name = file1_->FileName();
     if (name.empty())
         return;
-    text1_->setText(QString::fromStdString(JoinSelectedPath(dir1_->Path(), name)));
+    text1_->setText(QString::fromStdString(host::JoinDosPath(dir1_->Path(), name)));
 }
 
 void FileSelector::Accept() {

@@ -60,12 +60,14 @@ private:
     host::Host& host_;
     const FileSelectorDesign& design_;
     std::function<void(const std::string&)> deliver_;
-    DriveList* drive1_ = nullptr;
-    DirectoryList* dir1_ = nullptr;
-    FileList* file1_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
+    // The controls keep the names the layout fixes. The four frames need no member: nothing
+    // refers to them once they are made.
+    DriveList* drive1_ = nullptr;      // drive1: the drive shown; C: when one is not ready
+    DirectoryList* dir1_ = nullptr;    // Dir1: the folder shown, kept in step with File1
+    FileList* file1_ = nullptr;        // File1: the folder's files that match the pattern
+    QLineEdit* text1_ = nullptr;       // text1: the chosen path, kept between showings
+    QPushButton* command1_ = nullptr;  // COmmand1: "Ok" or "Select", delivers text1 and hides
+    QPushButton* command2_ = nullptr;  // Command2: "Cancel", hides and delivers nothing
 };
 
 }  // namespace cartivo::ui

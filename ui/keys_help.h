@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "host/host.h"
+
 namespace cartivo::ui {
 
 // The emulator's keys, one a line, as the "Genem keys" box lists them.
 std::string KeysHelpText();
 
-inline constexpr int kKeysHelpStyle = 320;  // OK, information icon, second button default
+// The second button is the default although the box has only one.
+inline constexpr int kKeysHelpStyle =
+    host::box::Ok + host::box::InformationIcon + host::box::SecondButtonDefault;
 
 }  // namespace cartivo::ui

@@ -1,4 +1,4 @@
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
@@ -10,13 +10,16 @@ int main(int argc, char** argv) {
     application.SetMessageBoxPresenter(&boxes);
     cartivo::ui::ApplyPeriodLook(application);
     try {
-        cartivo::host::LinuxHost host;
-        host.SetMessageBoxPresenter(&boxes);
-        cartivo::ui::MainWindow window(host);
-        host.SetProgramEnd([&window] { window.EndProgram(); });
-        if (!window.Load())
+        cartivo::ui::MainWindow* window = nullptr;
+        cartivo::host::HostSetup setup;
+        setup.boxes = &boxes;
+        setup.endProgram = [&window] { window->EndProgram(); };
+        const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
+        cartivo::ui::MainWindow mainWindow(*host);
+        window = &mainWindow;
+        if (!mainWindow.Load())
             return 0;
-        window.show();
+        mainWindow.show();
         return application.exec();
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.

@@ -20,6 +20,7 @@
 #include "ui/keys_help.h"
 #include "ui/period_look.h"
 #include "ui/twips.h"
+#include "ui/widget_factory.h"
 
 namespace cartivo::ui {
 
@@ -30,35 +31,6 @@ constexpr int kDesignLeft = 1245;
 constexpr int kDesignTop = 1890;
 // Only a title bar that can be grabbed keeps the stored place; this much of it must show.
 constexpr int kTitleBarPixels = 20;
-
-template <typename Widget, typename... Arguments>
-Widget* Make(QWidget* parent, const char* name, QRect twips, Arguments&&... arguments) {
-    auto* widget = new Widget(std::forward<Arguments>(arguments)..., parent);
-    widget->setObjectName(name);
-    widget->setGeometry(twips);
-    return widget;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect twips) {
-    auto* frame = Make<QGroupBox>(parent, name, twips, caption);
-    PaintBackground(*frame, kWindowColour);
-    return frame;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect twips) {
-    auto* check = Make<QCheckBox>(parent, name, twips);
-    PaintBackground(*check, kWindowColour);
-    return check;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect twips,
-                  Qt::Alignment alignment, bool transparent) {
-    auto* label = Make<QLabel>(parent, name, twips, text);
-    label->setAlignment(alignment | Qt::AlignTop);
-    if (!transparent)
-        PaintBackground(*label, kWindowColour);
-    return label;
-}
 
 }  // namespace
 
@@ -79,16 +51,16 @@ MainWindow::MainWindow(host::Host& host)
 }
 
 void MainWindow::BuildControls() {
-    picture1_ = Make<QLabel>(this, "Picture1", TwipsRect(-15, 0, 6285, 1110));
+    picture1_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
     picture1_->setPixmap(QPixmap(":/cartivo/banner.png"));
     picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture1_->setLineWidth(2);
     picture1_->setFocusPolicy(Qt::TabFocus);
     picture1_->setFixedSize(picture1_->pixmap().size() + QSize(4, 4));
 
-    frame3_ = MakeFrame(this, "Frame3", "Language", TwipsRect(0, 1200, 2295, 615));
-    frame4_ = MakeFrame(this, "Frame4", "Frames : ", TwipsRect(0, 1800, 2295, 615));
-    frame_ = Make<QScrollBar>(frame4_, "Frame", TwipsRect(105, 240, 2055, 255), Qt::Horizontal);
+    frame3_ = MakeFrame(this, "Frame3", "Language", {0, 1200, 2295, 615});
+    frame4_ = MakeFrame(this, "Frame4", "Frames : ", {0, 1800, 2295, 615});
+    frame_ = Place<QScrollBar>(frame4_, "Frame", {105, 240, 2055, 255}, Qt::Horizontal);
     frame_->setRange(launch::kMinimumFrames, launch::kMaximumFrames);
     frame_->setValue(2);
     frame_->setSingleStep(1);
@@ -96,59 +68,60 @@ void MainWindow::BuildControls() {
     frame_->setFocusPolicy(Qt::StrongFocus);
     frame_->setInvertedControls(false);  // Left lowers the value, Right raises it
 
-    frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", TwipsRect(0, 2400, 2295, 615));
-    check4_ = MakeCheck(frame2_, "Check4", TwipsRect(240, 240, 255, 255));
-    MakeLabel(frame2_, "Label4", "Z80 on", TwipsRect(480, 240, 615, 255), Qt::AlignHCenter, false);
-    check3_ = MakeCheck(frame2_, "Check3", TwipsRect(1200, 240, 255, 255));
-    MakeLabel(frame2_, "Label3", "Fake Z80", TwipsRect(1560, 240, 735, 255), Qt::AlignLeft, true);
+    frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", {0, 2400, 2295, 615});
+    check4_ = MakeCheck(frame2_, "Check4", {240, 240, 255, 255});
+    MakeLabel(frame2_, "Label4", "Z80 on", {480, 240, 615, 255}, Qt::AlignHCenter,
+              LabelBackground::WindowColour);
+    check3_ = MakeCheck(frame2_, "Check3", {1200, 240, 255, 255});
+    MakeLabel(frame2_, "Label3", "Fake Z80", {1560, 240, 735, 255}, Qt::AlignLeft,
+              LabelBackground::Transparent);
 
-    frame7_ = MakeFrame(this, "Frame7", "Sound setup", TwipsRect(0, 3000, 2295, 615));
-    check2_ = MakeCheck(frame7_, "Check2", TwipsRect(240, 240, 255, 255));
-    MakeLabel(frame7_, "Label2", "No sound", TwipsRect(480, 240, 855, 255), Qt::AlignHCenter,
-              false);
+    frame7_ = MakeFrame(this, "Frame7", "Sound setup", {0, 3000, 2295, 615});
+    check2_ = MakeCheck(frame7_, "Check2", {240, 240, 255, 255});
+    MakeLabel(frame7_, "Label2", "No sound", {480, 240, 855, 255}, Qt::AlignHCenter,
+              LabelBackground::WindowColour);
 
-    frame1_ = MakeFrame(this, "Frame1", "Cartridge Slot :", TwipsRect(2400, 1200, 3855, 615));
-    text1_ = Make<QLineEdit>(frame1_, "Text1", TwipsRect(120, 240, 3255, 315));
-    command4_ = Make<QPushButton>(frame1_, "Command4", TwipsRect(3480, 240, 255, 255), "...");
+    frame1_ = MakeFrame(this, "Frame1", "Cartridge Slot :", {2400, 1200, 3855, 615});
+    text1_ = Place<QLineEdit>(frame1_, "Text1", {120, 240, 3255, 315});
+    command4_ = Place<QPushButton>(frame1_, "Command4", {3480, 240, 255, 255}, "...");
 
-    frame6_ = MakeFrame(this, "Frame6", "ZIP Support", TwipsRect(2400, 1800, 1335, 615));
-    check1_ = MakeCheck(frame6_, "Check1", TwipsRect(120, 240, 255, 255));
-    MakeLabel(frame6_, "Label1", "Enable", TwipsRect(480, 240, 735, 255), Qt::AlignLeft, false);
+    frame6_ = MakeFrame(this, "Frame6", "ZIP Support", {2400, 1800, 1335, 615});
+    check1_ = MakeCheck(frame6_, "Check1", {120, 240, 255, 255});
+    MakeLabel(frame6_, "Label1", "Enable", {480, 240, 735, 255}, Qt::AlignLeft,
+              LabelBackground::WindowColour);
 
-    frame8_ = MakeFrame(this, "Frame8", "Joypad", TwipsRect(3840, 1800, 2415, 615));
-    check5_ = MakeCheck(frame8_, "Check5", TwipsRect(120, 240, 255, 255));
-    MakeLabel(frame8_, "Label5", "Enable", TwipsRect(480, 240, 735, 255), Qt::AlignLeft, true);
+    frame8_ = MakeFrame(this, "Frame8", "Joypad", {3840, 1800, 2415, 615});
+    check5_ = MakeCheck(frame8_, "Check5", {120, 240, 255, 255});
+    MakeLabel(frame8_, "Label5", "Enable", {480, 240, 735, 255}, Qt::AlignLeft,
+              LabelBackground::Transparent);
 
-    frame5_ =
-        MakeFrame(this, "Frame5", "Genem location and selector", TwipsRect(2400, 2400, 3855, 615));
+    frame5_ = MakeFrame(this, "Frame5", "Genem location and selector", {2400, 2400, 3855, 615});
 
     // These lie over their frames as controls of the window itself, drawn above them.
-    combo1_ = Make<QComboBox>(this, "Combo1", TwipsRect(90, 1440, 2055, 330));
+    combo1_ = Place<QComboBox>(this, "Combo1", {90, 1440, 2055, 330});
     combo1_->setEditable(true);
     combo1_->setInsertPolicy(QComboBox::NoInsert);
     combo1_->addItems(
         {"1 - USA text in game", "2 - Japanese text in game", "3 - European text in game"});
     combo1_->setEditText("Combo1");
-    text4_ = Make<QLineEdit>(this, "Text4", TwipsRect(2490, 2640, 3255, 315));
+    text4_ = Place<QLineEdit>(this, "Text4", {2490, 2640, 3255, 315});
     text4_->setText("c:\\sega\\genem\\genem.exe");
-    command3_ = Make<QPushButton>(this, "Command3", TwipsRect(5850, 2640, 255, 255), "...");
-    QFont sansSerif("MS Sans Serif");
-    sansSerif.setStyleHint(QFont::SansSerif);
-    sansSerif.setPointSizeF(8.25);
-    command3_->setFont(sansSerif);
+    command3_ = Place<QPushButton>(this, "Command3", {5850, 2640, 255, 255}, "...");
+    command3_->setFont(PeriodFont("MS Sans Serif", 8.25));
     for (QWidget* over : {static_cast<QWidget*>(combo1_), static_cast<QWidget*>(text4_),
                           static_cast<QWidget*>(command3_)}) {
         over->raise();
     }
 
-    line1_ = Make<QFrame>(this, "Line1", QRect(Pixels(2400), Pixels(3120), Pixels(3840) + 1, 1));
-    PaintBackground(*line1_, Qt::black);
+    // The line from 2400 to 6240 twips covers both end points, so one pixel more than 3840.
+    line1_ = Place<QFrame>(this, "Line1", {2400, 3120, 3840 + kTwipsPerPixel, kTwipsPerPixel});
+    PaintBackground(*line1_, kLineColour);
 
-    command1_ = Make<QPushButton>(this, "Command1", TwipsRect(2400, 3240, 1215, 405), "Genem keys");
-    run_ = Make<QPushButton>(this, "Run", TwipsRect(3720, 3240, 975, 405), "Run");
+    command1_ = Place<QPushButton>(this, "Command1", {2400, 3240, 1215, 405}, "Genem keys");
+    run_ = Place<QPushButton>(this, "Run", {3720, 3240, 975, 405}, "Run");
     run_->setFont(ArialFont(8.25, true));
-    quit_ = Make<QPushButton>(this, "Quit", TwipsRect(4800, 3240, 975, 405), "Quit");
-    command2_ = Make<QPushButton>(this, "Command2", TwipsRect(5880, 3240, 330, 405), "?");
+    quit_ = Place<QPushButton>(this, "Quit", {4800, 3240, 975, 405}, "Quit");
+    command2_ = Place<QPushButton>(this, "Command2", {5880, 3240, 330, 405}, "?");
     command2_->setFont(ArialFont(8.25, true));
     for (QPushButton* button : {command1_, command2_, command3_, command4_, run_, quit_}) {
         button->setAutoDefault(false);

@@ -90,31 +90,33 @@ private:
     QPoint placedAt_;
     bool ending_ = false;
 
-    QLabel* picture1_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    QGroupBox* frame2_ = nullptr;
-    QGroupBox* frame3_ = nullptr;
-    QGroupBox* frame4_ = nullptr;
-    QGroupBox* frame5_ = nullptr;
-    QGroupBox* frame6_ = nullptr;
-    QGroupBox* frame7_ = nullptr;
-    QGroupBox* frame8_ = nullptr;
-    QComboBox* combo1_ = nullptr;
-    QScrollBar* frame_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QCheckBox* check2_ = nullptr;
-    QCheckBox* check3_ = nullptr;
-    QCheckBox* check4_ = nullptr;
-    QCheckBox* check5_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text4_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* command3_ = nullptr;
-    QPushButton* command4_ = nullptr;
-    QPushButton* run_ = nullptr;
-    QPushButton* quit_ = nullptr;
-    QFrame* line1_ = nullptr;
+    // The controls keep the names the layout fixes, which say little; each note says what the
+    // control holds.
+    QLabel* picture1_ = nullptr;       // Picture1: the banner
+    QGroupBox* frame1_ = nullptr;      // Frame1: "Cartridge Slot :", holds Text1 and Command4
+    QGroupBox* frame2_ = nullptr;      // Frame2: "Z80 Emulation", holds Check4 and Check3
+    QGroupBox* frame3_ = nullptr;      // Frame3: "Language", under Combo1
+    QGroupBox* frame4_ = nullptr;      // Frame4: its caption shows the frame setting; holds Frame
+    QGroupBox* frame5_ = nullptr;      // Frame5: "Genem location and selector", under Text4
+    QGroupBox* frame6_ = nullptr;      // Frame6: "ZIP Support", holds Check1
+    QGroupBox* frame7_ = nullptr;      // Frame7: "Sound setup", holds Check2
+    QGroupBox* frame8_ = nullptr;      // Frame8: "Joypad", holds Check5
+    QComboBox* combo1_ = nullptr;      // Combo1: the game's text language, the Language setting
+    QScrollBar* frame_ = nullptr;      // Frame: the frame setting, 1 to 256, the Frames setting
+    QCheckBox* check1_ = nullptr;      // Check1: "Enable" ZIP support, the ZipSupport setting
+    QCheckBox* check2_ = nullptr;      // Check2: "No sound", the NoSound setting
+    QCheckBox* check3_ = nullptr;      // Check3: "Fake Z80", the FakeZ80 setting
+    QCheckBox* check4_ = nullptr;      // Check4: "Z80 on", the Z80On setting
+    QCheckBox* check5_ = nullptr;      // Check5: "Enable" joypad, the Joypad setting
+    QLineEdit* text1_ = nullptr;       // Text1: the cartridge image path, never stored
+    QLineEdit* text4_ = nullptr;       // Text4: the emulator's path, the EmulatorPath setting
+    QPushButton* command1_ = nullptr;  // Command1: "Genem keys", the emulator's keys box
+    QPushButton* command2_ = nullptr;  // Command2: "?", the About box
+    QPushButton* command3_ = nullptr;  // Command3: "..." beside Text4, the emulator selector
+    QPushButton* command4_ = nullptr;  // Command4: "..." beside Text1, the cartridge selector
+    QPushButton* run_ = nullptr;       // Run: unpacks if need be and starts the emulator
+    QPushButton* quit_ = nullptr;      // Quit: clears the unpack folder, saves, ends; the only exit
+    QFrame* line1_ = nullptr;          // Line1: divides the options from the buttons
 };
 
 }  // namespace cartivo::ui

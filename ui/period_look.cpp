@@ -12,13 +12,17 @@ static void RegisterResources() {
 
 namespace cartivo::ui {
 
-QFont ArialFont(double points, bool bold, bool italic) {
-    QFont font("Arial");
+QFont PeriodFont(const char* family, double points, bool bold, bool italic) {
+    QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+QFont ArialFont(double points, bool bold, bool italic) {
+    return PeriodFont("Arial", points, bold, italic);
 }
 
 void ApplyPeriodLook(QApplication& application) {
@@ -28,7 +32,7 @@ void ApplyPeriodLook(QApplication& application) {
     application.setFont(ArialFont());
     QPalette palette = application.palette();
     palette.setColor(QPalette::Window, kWindowColour);
-    palette.setColor(QPalette::Button, QColor(192, 192, 192));
+    palette.setColor(QPalette::Button, kButtonFaceColour);
     application.setPalette(palette);
 }
 

@@ -9,7 +9,15 @@ class QWidget;
 
 namespace cartivo::ui {
 
-inline const QColor kWindowColour(192, 192, 255);
+// The period's colours, red, green and blue from 0 to 255.
+inline constexpr QColor kWindowColour(192, 192, 255);         // every window's light blue-violet
+inline constexpr QColor kButtonFaceColour(192, 192, 192);     // the grey face of buttons
+inline constexpr QColor kDirectoryListColour(128, 128, 255);  // the cartridge selector's folders
+inline constexpr QColor kDirectoryTextColour(0, 0, 0);
+inline constexpr QColor kLineColour(0, 0, 0);
+
+// A font of the period's; a missing family is replaced by a sans-serif one of like metrics.
+QFont PeriodFont(const char* family, double points, bool bold = false, bool italic = false);
 
 // Arial 8.25 pt; where Arial is missing, fontconfig gives its metric twin Liberation Sans.
 QFont ArialFont(double points = 8.25, bool bold = false, bool italic = false);

@@ -17,8 +17,16 @@ inline int Pixels(float twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
 
-constexpr QRect TwipsRect(int left, int top, int width, int height) {
-    return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+// A control's place as the layout tables give it, from its container's top left corner.
+struct TwipsPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+constexpr QRect TwipsRect(TwipsPlace place) {
+    return QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height));
 }
 
 }  // namespace cartivo::ui

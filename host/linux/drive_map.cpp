@@ -1,13 +1,12 @@
 #include "host/linux/drive_map.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 
 namespace fs = std::filesystem;
@@ -16,28 +15,16 @@ namespace cartivo::host {
 
 namespace {
 
-char ToDriveLetter(char c) {
-    return ToUpperAscii(std::string(1, c))[0];
-}
-
 fs::path EntryFor(const fs::path& prefix, char letter) {
-    return prefix / "dosdevices" / (std::string(1, ToLowerAscii(std::string(1, letter))[0]) + ":");
-}
-
-bool EntryExists(const fs::path& entry) {
-    struct stat info {};
-    return lstat(entry.c_str(), &info) == 0;
+    return prefix / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
 }
 
 }  // namespace
 
 std::string DosLocation::DosText() const {
     std::string text = std::string(1, drive) + ":\\";
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            text += '\\';
-        text += components[i];
-    }
+    for (const std::string& component : components)
+        text = JoinDosPath(text, component);
     return text;
 }
 
@@ -91,7 +78,7 @@ std::vector<char> DriveMap::Letters() const {
 }
 
 fs::path DriveMap::DriveRoot(char letter) const {
-    letter = ToDriveLetter(letter);
+    letter = ToUpperAscii(letter);
     const fs::path entry = EntryFor(prefix_, letter);
     const std::string name = std::string(1, letter) + ":";
     if (!EntryExists(entry)) {
@@ -178,7 +165,7 @@ std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
 }
 
 void DriveMap::ChangeDrive(char letter) {
-    letter = ToDriveLetter(letter);
+    letter = ToUpperAscii(letter);
     DriveRoot(letter);
     currentDrive_ = letter;
 }
@@ -197,7 +184,7 @@ DosLocation DriveMap::CurrentLocation() const {
 }
 
 DosLocation DriveMap::CurrentLocationOf(char letter) const {
-    letter = ToDriveLetter(letter);
+    letter = ToUpperAscii(letter);
     DosLocation location;
     location.drive = letter;
     location.components = CurrentComponents(letter);

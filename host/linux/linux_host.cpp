@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,9 @@
 #include <system_error>
 
 #include "host/dos_path.h"
+#include "host/dos_pattern.h"
 #include "host/host_error.h"
+#include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
 #include "host/text_encoding.h"
 
@@ -62,19 +63,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
         text += "\r\n";
     }
     return text;
-}
-
-void WriteAll(int fd, const std::string& text, const std::string& dosPath) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowFromErrno(errno, "Cannot write", dosPath);
-        }
-        done += static_cast<std::size_t>(written);
-    }
 }
 
 // Settings and other text files stay far below this; a larger one is not one of ours, and a
@@ -143,7 +131,8 @@ void RewriteInPlace(const fs::path& native, const std::string& text, const std::
         if (reserved != 0)
             ThrowFromErrno(reserved, "Cannot write", dosPath);
     }
-    WriteAll(fd.get(), text, dosPath);
+    if (const int error = WriteAll(fd.get(), text))
+        ThrowFromErrno(error, "Cannot write", dosPath);
     if (::ftruncate(fd.get(), length) != 0)
         ThrowFromErrno(errno, "Cannot write", dosPath);
     Finish(std::move(fd), dosPath);
@@ -151,8 +140,16 @@ void RewriteInPlace(const fs::path& native, const std::string& text, const std::
 
 }  // namespace
 
-LinuxHost::LinuxHost(fs::path prefix, std::vector<fs::path> programFolders)
-    : drives_(std::move(prefix)), starter_(drives_, tasks_, std::move(programFolders)) {}
+LinuxHost::LinuxHost(HostSetup setup)
+    : drives_(setup.prefix.empty() ? DriveMap::DefaultPrefix() : std::move(setup.prefix)),
+      starter_(drives_, tasks_,
+               setup.programFolders ? std::move(*setup.programFolders) : OwnProgramFolders()),
+      presenter_(setup.boxes),
+      endProgram_(std::move(setup.endProgram)) {}
+
+std::unique_ptr<Host> MakeHost(HostSetup setup) {
+    return std::make_unique<LinuxHost>(std::move(setup));
+}
 
 fs::path LinuxHost::NativePath(const std::string& dosPath) const {
     return drives_.Resolve(dosPath).native;
@@ -170,8 +167,8 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     // Only matching names are sorted: the unpack poll searches a folder many times over.
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
+    for (const fs::directory_entry& entry : FolderEntries(folder, error)) {
+        std::string name = entry.path().filename().string();
         if (!IsHiddenName(name) && namePattern.Matches(name))
             names.push_back(std::move(name));
     }
@@ -191,7 +188,7 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     return matches;
 }
 
-std::string LinuxHost::FindFirstFile(const std::string& pattern) {
+std::string LinuxHost::FindFirstFile(const std::string& pattern) const {
     if (pattern.empty())
         return {};
     const std::vector<fs::path> matches = MatchingFiles(pattern, true);
@@ -251,22 +248,21 @@ void LinuxHost::RemoveDirectory(const std::string& path) {
 void LinuxHost::ChangeDrive(const std::string& drive) {
     if (drive.empty())
         return;
-    const char letter = drive.front();
-    if (!std::isalpha(static_cast<unsigned char>(letter))) {
+    const std::optional<char> letter = DriveLetter(drive.front());
+    if (!letter)
         throw HostError(HostErrorNumber::DeviceUnavailable, "No such drive: " + drive);
-    }
-    drives_.ChangeDrive(letter);
+    drives_.ChangeDrive(*letter);
 }
 
 void LinuxHost::ChangeDirectory(const std::string& path) {
     drives_.ChangeDirectory(path);
 }
 
-std::string LinuxHost::CurrentDirectory() {
+std::string LinuxHost::CurrentDirectory() const {
     return drives_.CurrentLocation().DosText();
 }
 
-std::vector<DriveInfo> LinuxHost::Drives() {
+std::vector<DriveInfo> LinuxHost::Drives() const {
     std::vector<DriveInfo> drives;
     for (char letter : drives_.Letters()) {
         DriveInfo drive;
@@ -282,10 +278,11 @@ std::vector<DriveInfo> LinuxHost::Drives() {
     return drives;
 }
 
-std::string LinuxHost::DirectoryPath(const std::string& path) {
+std::string LinuxHost::DirectoryPath(const std::string& path) const {
     // "d:" alone, or with a label after it, names the drive's current directory.
-    if (path.size() >= 2 && path[1] == ':' && (path.size() == 2 || path[2] == ' ')) {
-        return drives_.CurrentLocationOf(path[0]).DosText();
+    if (const std::optional<char> drive = DriveLetterOf(path);
+        drive && (path.size() == 2 || path[2] == ' ')) {
+        return drives_.CurrentLocationOf(*drive).DosText();
     }
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
@@ -320,15 +317,14 @@ std::vector<DosPattern> SplitPatterns(const std::string& patterns) {
 
 }  // namespace
 
-std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) {
+std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(location.native, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!IsHiddenName(name) && IsDirectory(it->path()))
+    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsHiddenName(name) && IsDirectory(entry.path()))
             names.push_back(name);
     }
     if (error)
@@ -338,15 +334,14 @@ std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) {
 }
 
 std::vector<std::string> LinuxHost::ListFiles(const std::string& path,
-                                              const std::string& patterns) {
+                                              const std::string& patterns) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
     const std::vector<DosPattern> parts = SplitPatterns(patterns);
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(location.native, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
+        const std::string name = entry.path().filename().string();
         if (IsHiddenName(name))
             continue;
         if (std::none_of(parts.begin(), parts.end(),
@@ -354,7 +349,7 @@ std::vector<std::string> LinuxHost::ListFiles(const std::string& path,
             continue;
         }
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
+        if (entry.is_regular_file(typeError))
             names.push_back(name);
     }
     if (error)
@@ -377,7 +372,8 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     UniqueFd fd = OpenTextFile(location.native, O_WRONLY | O_CREAT, "Cannot write", path);
     if (::ftruncate(fd.get(), 0) != 0)
         ThrowFromErrno(errno, "Cannot write", path);
-    WriteAll(fd.get(), JoinLines(lines), path);
+    if (const int error = WriteAll(fd.get(), JoinLines(lines)))
+        ThrowFromErrno(error, "Cannot write", path);
     if (::close(fd.Release()) != 0)
         ThrowFromErrno(errno, "Cannot write", path);
 }
@@ -414,7 +410,8 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
         ThrowFromErrno(errno, "Cannot write", path);
     try {
         ::fchmod(fd.get(), exists ? (info.st_mode & 07777) : 0644);
-        WriteAll(fd.get(), text, path);
+        if (const int error = WriteAll(fd.get(), text))
+            ThrowFromErrno(error, "Cannot write", path);
         Finish(std::move(fd), path);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             ThrowFromErrno(errno, "Cannot replace", path);
@@ -425,8 +422,9 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
     }
 }
 
-std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) {
+std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) const {
     const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native.parent_path(), path);
     UniqueFd fd = OpenTextFile(location.native, O_RDONLY, "Cannot read", path);
     std::string content;
     char buffer[65536];
@@ -472,8 +470,12 @@ std::optional<TaskEnd> LinuxHost::WaitForTask(int task, std::chrono::millisecond
     return tasks_.Wait(task, limit);
 }
 
-void LinuxHost::StopTask(int task) {
-    tasks_.Stop(task);
+TaskEnd LinuxHost::StopTask(int task) {
+    return tasks_.Stop(task);
+}
+
+std::size_t LinuxHost::TaskCount() const {
+    return tasks_.KnownCount();
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

@@ -1,25 +1,15 @@
 #include "host/linux/native_spelling.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
 
 #include "host/dos_path.h"
+#include "host/linux/native_file.h"
 
 namespace fs = std::filesystem;
 
 namespace cartivo::host {
-
-namespace {
-
-bool EntryExists(const fs::path& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
 
 std::optional<std::string> FindSpelling(const fs::path& folder, const std::string& name,
                                         bool (*accept)(const fs::path&)) {
@@ -27,11 +17,12 @@ std::optional<std::string> FindSpelling(const fs::path& folder, const std::strin
         accept = EntryExists;
     if (accept(folder / name))
         return name;
-    std::error_code error;
+    // An unreadable folder holds no other spelling.
+    std::error_code unreadable;
     std::vector<std::string> matches;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string candidate = it->path().filename().string();
-        if (EqualsIgnoringCase(candidate, name) && accept(it->path()))
+    for (const fs::directory_entry& entry : FolderEntries(folder, unreadable)) {
+        std::string candidate = entry.path().filename().string();
+        if (EqualsIgnoringCase(candidate, name) && accept(entry.path()))
             matches.push_back(std::move(candidate));
     }
     if (matches.empty())

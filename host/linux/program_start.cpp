@@ -195,16 +195,6 @@ std::string DoublePercents(std::string_view text) {
     return result;
 }
 
-bool IsShortName(const std::string& name) {
-    const std::size_t dot = name.find('.');
-    const std::string base = name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
-           extension.find('.') == std::string::npos &&
-           std::all_of(base.begin(), base.end(), IsDosNameCharacter) &&
-           std::all_of(extension.begin(), extension.end(), IsDosNameCharacter);
-}
-
 // DOS programs see only 8.3 names; DOSBox would show a longer folder under a made-up alias.
 void RequireShortNames(const DosLocation& location) {
     for (const std::string& component : location.components) {
@@ -223,6 +213,13 @@ fs::path OwnProgramFolder() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::path() : self.parent_path();
+}
+
+std::vector<fs::path> OwnProgramFolders() {
+    const fs::path own = OwnProgramFolder();
+    if (own.empty())
+        return {};
+    return {(own / ".." / "libexec" / "cartivo").lexically_normal(), own};
 }
 
 ProgramStarter::ProgramStarter(DriveMap& drives, TaskTable& tasks,
@@ -277,18 +274,7 @@ int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/,
         return StartNative(program, commandLine, words, options);
 
     // DOS takes the command tail as it stands, leading blank included.
-    std::string_view tail = commandLine;
-    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t'))
-        tail.remove_prefix(1);
-    bool quoted = false;
-    std::size_t end = 0;
-    for (; end < tail.size(); ++end) {
-        if (tail[end] == '"')
-            quoted = !quoted;
-        if (!quoted && (tail[end] == ' ' || tail[end] == '\t'))
-            break;
-    }
-    return StartDos(program, words.front(), tail.substr(end), options);
+    return StartDos(program, words.front(), CommandTail(commandLine), options);
 }
 
 int ProgramStarter::StartNative(const FoundProgram& program, std::string_view commandLine,

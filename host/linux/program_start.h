@@ -50,7 +50,11 @@ private:
     int configurationCount_ = 0;
 };
 
-// Where the current executable lives; the launcher looks for its helper programs there.
+// Where the current executable lives.
 std::filesystem::path OwnProgramFolder();
+// Where the launcher looks for its helper programs: the private folder of an installed
+// program (<prefix>/libexec/cartivo beside <prefix>/bin) first, so that an unrelated pkunzip
+// beside it never wins, then its own folder, as in the build tree.
+std::vector<std::filesystem::path> OwnProgramFolders();
 
 }  // namespace cartivo::host

@@ -178,19 +178,22 @@ std::optional<TaskEnd> TaskTable::Wait(int task, std::chrono::milliseconds limit
     return end;
 }
 
-void TaskTable::Stop(int task) {
+TaskEnd TaskTable::Stop(int task) {
     std::unique_lock lock(mutex_);
     auto it = Find(task);
-    if (it->second.end)
-        return;
-    // Signals go through the pidfd so a reused process number is never hit.
-    SendSignal(it->second.pidFd.get(), SIGTERM);
-    if (WaitFor(lock, task, std::chrono::seconds(2)))
-        return;
-    it = tasks_.find(task);
-    if (it != tasks_.end() && !it->second.end)
-        SendSignal(it->second.pidFd.get(), SIGKILL);
-    WaitFor(lock, task, std::chrono::seconds(10));
+    if (!it->second.end) {
+        // Signals go through the pidfd so a reused process number is never hit.
+        SendSignal(it->second.pidFd.get(), SIGTERM);
+        if (!WaitFor(lock, task, std::chrono::seconds(2))) {
+            it = tasks_.find(task);
+            if (it != tasks_.end() && !it->second.end)
+                SendSignal(it->second.pidFd.get(), SIGKILL);
+            WaitFor(lock, task, std::chrono::seconds(10));
+        }
+    }
+    std::optional<TaskEnd> end = WaitFor(lock, task, std::chrono::milliseconds(0));
+    tasks_.erase(task);
+    return end.value_or(TaskEnd{});
 }
 
 std::size_t TaskTable::RunningCount() const {

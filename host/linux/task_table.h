@@ -30,9 +30,9 @@ public:
     // The task's end, after which an awaited task is forgotten; nothing when it still runs
     // after the limit. An id that names no task is a programming error (std::logic_error).
     std::optional<TaskEnd> Wait(int task, std::chrono::milliseconds limit);
-    // Asks the task to end, then forces it; returns once it has been reaped. An awaited task
-    // stays until it is waited for.
-    void Stop(int task);
+    // Asks the task to end, then forces it; gives its end once it has been reaped, and
+    // forgets it.
+    TaskEnd Stop(int task);
     std::size_t RunningCount() const;
     // Tasks still known: running ones, and ended ones not yet waited for.
     std::size_t KnownCount() const;

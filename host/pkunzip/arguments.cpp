@@ -8,27 +8,8 @@ namespace cartivo::pkunzip {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// What follows the program word, which ends at its first blank outside double quotes.
-std::string_view AfterProgramWord(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i]))
-        ++i;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (IsBlank(line[i]) && !quoted)
-            break;
-    }
-    return line.substr(i);
-}
-
 std::optional<UnpackArguments> FromText(std::string_view line) {
-    std::string_view rest = AfterProgramWord(line);
+    std::string_view rest = host::CommandTail(line);
     if (rest.empty())
         return std::nullopt;
     rest.remove_prefix(1);

@@ -11,9 +11,10 @@ namespace cartivo::pkunzip {
 
 namespace {
 
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kMostSuffixDigits = kBaseLength - 1;
+using host::kDosBaseLength;
+using host::kDosExtensionLength;
+
+constexpr std::size_t kMostSuffixDigits = kDosBaseLength - 1;
 
 // The letters of Latin-1 and Latin Extended-A with the ASCII letters they are written on.
 struct Folding {
@@ -88,7 +89,7 @@ std::string CleanPart(std::u32string_view part) {
     std::string clean;
     for (char32_t code : part) {
         if (code < 0x80) {
-            const char c = host::ToUpperAscii(std::string(1, static_cast<char>(code)))[0];
+            const char c = host::ToUpperAscii(static_cast<char>(code));
             clean += host::IsDosNameCharacter(c) ? c : '_';
             continue;
         }
@@ -139,10 +140,10 @@ std::string ToDosName(std::u32string_view name) {
     std::string extension = dot == std::u32string_view::npos ? "" : CleanPart(name.substr(dot + 1));
     if (base.empty())
         base = "_";
-    base.resize(std::min(base.size(), kBaseLength));
+    base.resize(std::min(base.size(), kDosBaseLength));
     if (IsDeviceName(base))
-        base = ("_" + base).substr(0, kBaseLength);
-    extension.resize(std::min(extension.size(), kExtensionLength));
+        base = ("_" + base).substr(0, kDosBaseLength);
+    extension.resize(std::min(extension.size(), kDosExtensionLength));
     return extension.empty() ? base : base + "." + extension;
 }
 
@@ -158,7 +159,7 @@ std::string UniqueNames::Take(const std::string& dosName) {
     const std::string extension = dot == std::string::npos ? "" : dosName.substr(dot);
     unsigned smallest = 1;
     for (std::size_t digits = 1; digits <= kMostSuffixDigits; ++digits, smallest *= 10) {
-        const Stem key{base.substr(0, kBaseLength - 1 - digits), extension, digits};
+        const Stem key{base.substr(0, kDosBaseLength - 1 - digits), extension, digits};
         const auto next = next_.try_emplace(key, smallest).first;
         for (; next->second < smallest * 10; ++next->second) {
             const std::string candidate =

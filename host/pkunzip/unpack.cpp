@@ -14,6 +14,8 @@
 #include <memory>
 #include <system_error>
 
+#include "host/linux/native_file.h"
+#include "host/linux/unique_fd.h"
 #include "host/pkunzip/dos_names.h"
 
 namespace fs = std::filesystem;
@@ -123,15 +125,13 @@ std::string TooLarge(std::uint64_t limit) {
 void WriteEntry(archive* reader, const std::string& entryName, const fs::path& file,
                 std::uint64_t& total, std::uint64_t limit,
                 const std::function<bool()>& stopRequested) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw UnpackFailure("cannot write " + entryName + " as " + file.filename().string() + ": " +
-                            std::strerror(errno));
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
+    const auto cannotWrite = [&](int error) {
+        return UnpackFailure("cannot write " + entryName + " as " + file.filename().string() +
+                             ": " + std::strerror(error));
+    };
+    const host::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.valid())
+        throw cannotWrite(errno);
     std::vector<char> buffer(1 << 16);
     while (true) {
         if (stopRequested && stopRequested())
@@ -144,19 +144,11 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         total += static_cast<std::uint64_t>(count);
         if (total > limit)
             throw UnpackFailure(TooLarge(limit));
-        la_ssize_t done = 0;
-        while (done < count) {
-            const ssize_t written = ::write(fd, buffer.data() + done, count - done);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw UnpackFailure("cannot write " + entryName + " as " +
-                                    file.filename().string() + ": " + std::strerror(errno));
-            }
-            done += written;
-        }
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(count));
+        if (const int error = host::WriteAll(fd.get(), bytes))
+            throw cannotWrite(error);
     }
-    ::fchmod(fd, 0644);
+    ::fchmod(fd.get(), 0644);
 }
 
 // Never replaces what is there, also when another program made it a moment ago.
@@ -213,7 +205,7 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     // What the folder holds already keeps its name, the unpack folder's marker file included.
     UniqueNames unique;
     std::error_code listError;
-    for (const auto& present : fs::directory_iterator(destination, listError))
+    for (const fs::directory_entry& present : host::FolderEntries(destination, listError))
         unique.Reserve(present.path().filename().string());
     if (listError)
         throw UnpackFailure("cannot read " + destination.string() + ": " + listError.message());

@@ -60,7 +60,7 @@ struct SettingsPlace {
     SettingsPlace() { std::filesystem::current_path(workingFolder); }
     std::filesystem::path workingFolder = std::filesystem::current_path();
     cartivo::testing::TempPrefix prefix;
-    cartivo::host::LinuxHost host{prefix.path()};
+    cartivo::host::LinuxHost host{{prefix.path(), std::nullopt, nullptr, {}}};
 };
 
 }  // namespace

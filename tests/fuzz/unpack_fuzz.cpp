@@ -57,19 +57,10 @@ bool IsDeviceName(const std::string& base) {
            base[3] >= '1' && base[3] <= '9';
 }
 
-bool IsNamePart(std::string_view part, std::size_t most) {
-    return !part.empty() && part.size() <= most &&
-           std::all_of(part.begin(), part.end(), [](char c) {
-               return cartivo::host::IsDosNameCharacter(c) && !(c >= 'a' && c <= 'z');
-           });
-}
-
-bool IsShortName(const std::string& name) {
-    const std::size_t dot = name.find('.');
-    const std::string base = name.substr(0, dot);
-    if (!IsNamePart(base, 8) || IsDeviceName(base))
-        return false;
-    return dot == std::string::npos || IsNamePart(std::string_view(name).substr(dot + 1), 3);
+// An 8.3 name as DOS opens it, in upper case, and not a device DOS would open instead.
+bool IsUpperCaseShortName(const std::string& name) {
+    return cartivo::host::IsShortName(name) && name == cartivo::host::ToUpperAscii(name) &&
+           !IsDeviceName(name.substr(0, name.find('.')));
 }
 
 std::set<std::string> Entries(const fs::path& folder) {
@@ -91,7 +82,7 @@ void CheckDestination(const fs::path& destination, const std::vector<std::string
         const fs::path file = destination / name;
         if (name.starts_with(".pkunzip-"))
             Fail("the staging folder " + name + " was left");
-        if (!IsShortName(name))
+        if (!IsUpperCaseShortName(name))
             Fail("\"" + name + "\" is not an upper-case 8.3 name");
         struct stat info {};
         if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -6,25 +6,6 @@
 namespace cartivo::host {
 namespace {
 
-TEST(DosPattern, MatchesAsDosDoes) {
-    struct Case {
-        const char* name;
-        const char* pattern;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"game.bin", "*.BIN", true},      {"Game.Bin", "*.bin", true},
-        {"game.bin.bak", "*.BIN", false}, {"README", "*.*", true},
-        {"game.bin", "*.*", true},        {"GAME", "GAME.*", true},
-        {"game.md", "*.MD", true},        {"game.smd", "*.MD", false},
-        {"genem.exe", "GENEM.EXE", true}, {"a[1].bin", "A[1].BIN", true},
-        {"ab.bin", "?.bin", false},       {"a.bin", "?.BIN", true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
-    }
-}
-
 TEST(DosPath, SplitsDrivesRootsAndComponents) {
     DosPathParts parts = SplitDosPath("c:\\Sega/GENEM\\genem.exe");
     EXPECT_EQ(parts.drive, 'C');
@@ -47,6 +28,52 @@ TEST(DosPath, DotsNeverClimbAboveTheRoot) {
     EXPECT_EQ(NormalizeComponents({"A", "B"}, {"..", "C", ".", "D"}),
               (std::vector<std::string>{"A", "C", "D"}));
     EXPECT_EQ(NormalizeComponents({"A"}, {"..", "..", ".."}), std::vector<std::string>{});
+}
+
+TEST(DosPath, JoinsAFolderAndANameWithOneBackslash) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"C:\\", "X", "C:\\X"},       {"C:\\A", "X", "C:\\A\\X"},
+        {"C:\\A\\", "X", "C:\\A\\X"}, {"C:\\SEGA\\ROMS", "GAME.BIN", "C:\\SEGA\\ROMS\\GAME.BIN"},
+        {"C:/A/", "X", "C:/A/X"},     {"C:", "X", "C:X"},
+        {"ROMS", "X", "ROMS\\X"},     {"", "X", "X"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinDosPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+TEST(DosPath, DriveLetterIsTheUpperCaseLetterBeforeAColon) {
+    struct Case {
+        const char* path;
+        std::optional<char> drive;
+    };
+    const Case cases[] = {
+        {"c:\\GAMES", 'C'}, {"C:GAME.BIN", 'C'}, {"z:", 'Z'}, {"d: [roms]", 'D'}, {"1:\\x", {}},
+        {"\\ROMS", {}},     {"GAME.BIN", {}},    {"c", {}},   {"", {}},           {"\xC3\xA9:", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveLetterOf(c.path), c.drive) << c.path;
+    EXPECT_EQ(DriveLetter('q'), 'Q');
+    EXPECT_EQ(DriveLetter('['), std::nullopt);
+}
+
+TEST(DosPath, ShortNamesAreEightDotThree) {
+    struct Case {
+        const char* name;
+        bool isShort;
+    };
+    const Case cases[] = {
+        {"GENEM.EXE", true},    {"genem.exe", true},    {"CV.TMP", true},     {"README", true},
+        {"ABCDEFGH.IJK", true}, {"A~1.B_$", true},      {"ABCDEFGHI", false}, {"A.IJKL", false},
+        {"A.B.C", false},       {".BIN", false},        {"", false},          {"MY ROMS", false},
+        {"A+B.BIN", false},     {"CAF\xC3\xA9", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsShortName(c.name), c.isShort) << '"' << c.name << '"';
 }
 
 }  // namespace

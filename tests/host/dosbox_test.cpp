@@ -25,7 +25,8 @@ protected:
     }
 
     std::string RunAndRead(const std::string& commandLine) {
-        const int task = host.StartProgram(commandLine, WindowStyle::Normal);
+        const int task = host.StartProgram(commandLine, WindowStyle::Normal, ErrorOutput::Inherit,
+                                           TaskFollowUp::Awaited);
         const auto end = host.WaitForTask(task, 60s);
         EXPECT_TRUE(end) << "DOSBox did not end";
         return ReadFile(folder / "TAILOUT.TXT");
@@ -33,7 +34,7 @@ protected:
 
     TempPrefix prefix;
     fs::path folder = prefix.driveC() / "SEGA" / "GENEM";
-    LinuxHost host{prefix.path(), {}};
+    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
 };
 
 TEST_F(DosBoxTest, ADosProgramGetsItsExactTailInItsDosDirectory) {
@@ -65,7 +66,8 @@ TEST_F(DosBoxTest, AFolderWithALongNameIsRefusedWithAClearReason) {
     fs::copy_file(folder / "genem.exe", longFolder / "genem.exe");
     host.ChangeDirectory("C:\\Genesis Emulators");
     try {
-        host.StartProgram("genem.exe -frame 2", WindowStyle::Normal);
+        host.StartProgram("genem.exe -frame 2", WindowStyle::Normal, ErrorOutput::Inherit,
+                          TaskFollowUp::Awaited);
         ADD_FAILURE() << "a DOS program cannot be given a long folder name";
     } catch (const HostError& error) {
         EXPECT_NE(std::string(error.what()).find("8.3"), std::string::npos) << error.what();
@@ -79,7 +81,10 @@ TEST_F(DosBoxTest, RedirectionsAndOverlongTailsAreRefusedBeforeStarting) {
     for (const std::string& line :
          {std::string("genem.exe -frame 2 > C:\\OUT.TXT"), std::string("genem.exe a|b"),
           std::string("genem.exe ") + std::string(127, 'x')}) {
-        EXPECT_THROW(host.StartProgram(line, WindowStyle::Normal), HostError) << line;
+        EXPECT_THROW(host.StartProgram(line, WindowStyle::Normal, ErrorOutput::Inherit,
+                                       TaskFollowUp::Awaited),
+                     HostError)
+            << line;
     }
     EXPECT_FALSE(fs::exists(folder / "TAILOUT.TXT"));
     EXPECT_FALSE(fs::exists(prefix.driveC() / "OUT.TXT"));
@@ -104,7 +109,8 @@ TEST_F(DosBoxTest, ALineBreakInAFileNameNeverRunsAsADosCommand) {
     testing::WriteFile(roms / image, "cartridge");
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     try {
-        host.StartProgram("genem.exe -frame 2 C:\\ROMS\\" + image, WindowStyle::Normal);
+        host.StartProgram("genem.exe -frame 2 C:\\ROMS\\" + image, WindowStyle::Normal,
+                          ErrorOutput::Inherit, TaskFollowUp::Awaited);
         ADD_FAILURE() << "a line break must not reach DOSBox";
     } catch (const HostError& error) {
         EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
@@ -127,7 +133,8 @@ TEST_F(DosBoxTest, EveryControlCharacterIsRefusedBeforeStarting) {
           std::string("-frame\t2"), std::string("C:\\ROMS\\\x1b.BIN"),
           std::string("C:\\ROMS\\\x7f.BIN"), std::string("C:\\ROMS\\\x01.BIN")}) {
         try {
-            host.StartProgram("genem.exe " + tail, WindowStyle::Normal);
+            host.StartProgram("genem.exe " + tail, WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
             ADD_FAILURE() << VisibleText(tail) << " should be refused";
         } catch (const HostError& error) {
             EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
@@ -144,13 +151,15 @@ TEST_F(DosBoxTest, AControlCharacterInTheDirectoryOrTheProgramsFolderIsRefused) 
     fs::create_directories(odd);
     fs::copy_file(folder / "genem.exe", odd / "genem.exe");
     host.ChangeDirectory("C:\\SEGA\\GENEM");
-    EXPECT_THROW(host.StartProgram("\"C:\\A\nMD PWNED\\genem.exe\" -frame 2", WindowStyle::Normal),
+    EXPECT_THROW(host.StartProgram("\"C:\\A\nMD PWNED\\genem.exe\" -frame 2", WindowStyle::Normal,
+                                   ErrorOutput::Inherit, TaskFollowUp::Awaited),
                  HostError);
     // No DOS path can name that folder; a launcher started in it begins there all the same.
     fs::current_path(odd);
-    LinuxHost startedThere{prefix.path(), {}};
+    LinuxHost startedThere{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
     try {
-        startedThere.StartProgram("genem.exe -frame 2", WindowStyle::Normal);
+        startedThere.StartProgram("genem.exe -frame 2", WindowStyle::Normal, ErrorOutput::Inherit,
+                                  TaskFollowUp::Awaited);
         ADD_FAILURE() << "the current directory holds a line break";
     } catch (const HostError& error) {
         EXPECT_NE(std::string(error.what()).find("A^JMD"), std::string::npos) << error.what();
@@ -186,7 +195,8 @@ TEST_F(DosBoxTest, DrivesWhoseFoldersCannotBeQuotedAreLeftOutOfTheMounts) {
     for (const Case& c : cases) {
         host.ChangeDrive(std::string(1, c.drive));
         try {
-            host.StartProgram(c.line, WindowStyle::Normal);
+            host.StartProgram(c.line, WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
             ADD_FAILURE() << c.line;
         } catch (const HostError& error) {
             const std::string text = error.what();

@@ -75,7 +75,7 @@ TEST_F(DriveMapTest, MapsNativeFoldersBackToDosPaths) {
 
 TEST_F(DriveMapTest, CurrentDirectoriesAreKeptPerDrive) {
     fs::current_path(prefix.driveC() / "Sega");
-    LinuxHost host(prefix.path());
+    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
     EXPECT_EQ(host.CurrentDirectory(), "C:\\Sega");
 
     host.ChangeDirectory("D:\\MEGADRIVE\\SONIC");
@@ -93,7 +93,7 @@ TEST_F(DriveMapTest, CurrentDirectoriesAreKeptPerDrive) {
 
 TEST_F(DriveMapTest, MissingAndDanglingDrivesAreUnavailable) {
     prefix.AddDrive('E', prefix.path() / "unplugged");
-    LinuxHost host(prefix.path());
+    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
     for (const char* drive : {"q:", "E:"}) {
         try {
             host.ChangeDrive(drive);

@@ -32,7 +32,7 @@ int ErrorNumberOf(const std::function<void()>& action) {
 class FileOperationsTest : public ::testing::Test {
 protected:
     TempPrefix prefix;
-    LinuxHost host{prefix.path()};
+    LinuxHost host{{prefix.path(), std::nullopt, nullptr, {}}};
     fs::path c = prefix.driveC();
 };
 
@@ -47,6 +47,8 @@ TEST_F(FileOperationsTest, FindFirstFileMatchesOrdinaryFilesOnly) {
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\game.bin"), "Game.Bin") << "first in byte order";
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.*"), "Game.Bin");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\READ*.*"), "README");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*."), "README") << "no extension";
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\GAME.BI??"), "Game.Bin");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\.hidden.bin"), "");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\folder.bin"), "");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.SMD"), "");
@@ -108,6 +110,7 @@ TEST_F(FileOperationsTest, ReadsLfCrAndWindows1252Lines) {
         host.ReadTextFile("C:\\old.ini"),
         (std::vector<std::string>{"one", "two", "three", "S\xC3\xA9lection \xE2\x82\xAC", "last"}));
     EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\missing.ini"); }), 53);
+    EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\NODIR\\x.ini"); }), 76);
     EXPECT_EQ(ErrorNumberOf([&] { host.ReadTextFile("C:\\"); }), 75);
 }
 

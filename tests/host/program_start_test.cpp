@@ -57,13 +57,14 @@ protected:
 
     TempPrefix prefix;
     fs::path emulatorFolder = prefix.driveC() / "SEGA" / "GENEM";
-    LinuxHost host{prefix.path(), {}};
+    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
 };
 
 TEST_F(ProgramStartTest, ABareNameStartsFromTheCurrentDirectoryWithItsArguments) {
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     const int task =
-        host.StartProgram("GENEM.EXE -frame 2 -nojoy C:\\ROMS\\GAME.BIN", WindowStyle::Normal);
+        host.StartProgram("GENEM.EXE -frame 2 -nojoy C:\\ROMS\\GAME.BIN", WindowStyle::Normal,
+                          ErrorOutput::Inherit, TaskFollowUp::Awaited);
     const auto end = host.WaitForTask(task, 10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->exitCode, 0);
@@ -77,21 +78,26 @@ TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
     fs::create_directories(tools);
     WriteScript(tools / "pkunzip", "echo from-tools > \"$PWD/which.txt\"\n");
     WriteScript(prefix.driveC() / "PKUNZIP.EXE", "echo from-current > \"$PWD/which.txt\"\n");
-    LinuxHost withTools(prefix.path(), {tools});
+    LinuxHost withTools({prefix.path(), std::vector<std::filesystem::path>{tools}, nullptr, {}});
     auto end =
-        withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized), 10s);
+        withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized,
+                                                     ErrorOutput::Inherit, TaskFollowUp::Awaited),
+                              10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "from-tools\n");
 
     WriteScript(prefix.driveC() / "runme.com", "echo com > \"$PWD/which.txt\"\n");
-    end = host.WaitForTask(host.StartProgram("RUNME", WindowStyle::Normal), 10s);
+    end = host.WaitForTask(host.StartProgram("RUNME", WindowStyle::Normal, ErrorOutput::Inherit,
+                                             TaskFollowUp::Awaited),
+                           10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "com\n") << "RUNME found as runme.com";
 }
 
 TEST_F(ProgramStartTest, ErrorOutputCanBeCapturedAndExitCodesAreKept) {
     WriteScript(prefix.driveC() / "fail.exe", "echo 'pkunzip: bad archive' >&2\nexit 3\n");
-    const int task = host.StartProgram("fail.exe", WindowStyle::Minimized, ErrorOutput::Capture);
+    const int task = host.StartProgram("fail.exe", WindowStyle::Minimized, ErrorOutput::Capture,
+                                       TaskFollowUp::Awaited);
     const auto end = host.WaitForTask(task, 10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->exitCode, 3);
@@ -114,7 +120,8 @@ TEST_F(ProgramStartTest, ProgramsThatCannotRunGiveClearErrors) {
                           {"", "Empty"}};
     for (const Case& c : cases) {
         try {
-            host.StartProgram(c.line, WindowStyle::Normal);
+            host.StartProgram(c.line, WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
             ADD_FAILURE() << c.line << " should not start";
         } catch (const HostError& error) {
             EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
@@ -126,7 +133,8 @@ TEST_F(ProgramStartTest, ProgramsThatCannotRunGiveClearErrors) {
 TEST_F(ProgramStartTest, EveryEndedChildIsReaped) {
     WriteScript(prefix.driveC() / "quick.exe", "exit 0\n");
     for (int i = 0; i < 200; ++i)
-        host.StartProgram("quick.exe", WindowStyle::Minimized);
+        host.StartProgram("quick.exe", WindowStyle::Minimized, ErrorOutput::Inherit,
+                          TaskFollowUp::Awaited);
     for (int attempt = 0; attempt < 400 && host.tasks().RunningCount() > 0; ++attempt) {
         std::this_thread::sleep_for(50ms);
     }
@@ -136,14 +144,13 @@ TEST_F(ProgramStartTest, EveryEndedChildIsReaped) {
 
 TEST_F(ProgramStartTest, WaitingGivesUpAtTheLimitAndAStoppedTaskEnds) {
     WriteScript(prefix.driveC() / "slow.exe", "exec sleep 30\n");
-    const int task = host.StartProgram("slow.exe", WindowStyle::Minimized);
+    const int task = host.StartProgram("slow.exe", WindowStyle::Minimized, ErrorOutput::Inherit,
+                                       TaskFollowUp::Awaited);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(host.WaitForTask(task, 200ms));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
-    host.StopTask(task);
-    const auto end = host.WaitForTask(task, 0ms);
-    ASSERT_TRUE(end);
-    EXPECT_NE(end->exitCode, 0);
+    EXPECT_NE(host.StopTask(task).exitCode, 0);
+    EXPECT_EQ(host.TaskCount(), 0u) << "a stopped task is forgotten";
 }
 
 TEST_F(ProgramStartTest, ANativeProgramGetsItsWholeCommandLineInItsEnvironment) {
@@ -154,7 +161,10 @@ TEST_F(ProgramStartTest, ANativeProgramGetsItsWholeCommandLineInItsEnvironment) 
     const std::string lines[] = {"record.exe C:\\My  Roms\\a\tb\"c.zip C:\\CV.TMP",
                                  "  RECORD   \"quoted  \" \\\"  ", "record.exe"};
     for (const std::string& line : lines) {
-        const auto end = host.WaitForTask(host.StartProgram(line, WindowStyle::Minimized), 10s);
+        const auto end =
+            host.WaitForTask(host.StartProgram(line, WindowStyle::Minimized, ErrorOutput::Inherit,
+                                               TaskFollowUp::Awaited),
+                             10s);
         ASSERT_TRUE(end);
         EXPECT_EQ(ReadFile(prefix.driveC() / "line.txt"), line);
     }
@@ -163,10 +173,10 @@ TEST_F(ProgramStartTest, ANativeProgramGetsItsWholeCommandLineInItsEnvironment) 
 
 TEST_F(ProgramStartTest, ANativeProgramGetsControlCharactersInItsArgumentsUnchanged) {
     host.ChangeDirectory("C:\\SEGA\\GENEM");
-    const auto end =
-        host.WaitForTask(host.StartProgram("genem.exe -frame 2 \"C:\\ROMS\\A\nMD C:\\PWNED\r.BIN\"",
-                                           WindowStyle::Normal),
-                         10s);
+    const auto end = host.WaitForTask(
+        host.StartProgram("genem.exe -frame 2 \"C:\\ROMS\\A\nMD C:\\PWNED\r.BIN\"",
+                          WindowStyle::Normal, ErrorOutput::Inherit, TaskFollowUp::Awaited),
+        10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(emulatorFolder / "args.txt"),
               "-frame\n2\nC:\\ROMS\\A\nMD C:\\PWNED\r.BIN\n" + emulatorFolder.string() + "\n");

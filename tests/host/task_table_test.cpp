@@ -4,6 +4,7 @@
 #include <spawn.h>
 
 #include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ TEST(TaskTableTest, UnknownTasksAreProgrammingErrors) {
     EXPECT_THROW(tasks.Stop(42), std::logic_error);
 }
 
-TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedAwaitedTaskKeepsItsEnd) {
+TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedTaskGivesItsEnd) {
     TaskTable tasks;
     std::atomic<bool> cleanedUp = false;
     const int quick = tasks.Add(
@@ -68,10 +69,8 @@ TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedAwaitedTaskKeepsItsEnd) 
     const int slow =
         tasks.Add(StartShell("exec sleep 30"), UniqueFd(), nullptr, TaskFollowUp::Awaited);
     EXPECT_FALSE(tasks.Wait(slow, 50ms));
-    tasks.Stop(slow);
-    const std::optional<TaskEnd> end = tasks.Wait(slow, 0ms);
-    ASSERT_TRUE(end);
-    EXPECT_NE(end->exitCode, 0);
+    EXPECT_EQ(tasks.Stop(slow).exitCode, 128 + SIGTERM);
+    EXPECT_EQ(tasks.KnownCount(), 0u) << "a stopped task is forgotten";
 }
 
 // A clean-up that takes its time must not hold up a caller waiting for another task.

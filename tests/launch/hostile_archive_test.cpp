@@ -221,7 +221,7 @@ TEST_F(HostileArchiveTest, EachUnpacksWholeOrFailsWithOneLine) {
 
         const int task =
             host.StartProgram("PKUNZIP C:\\ROMS\\CASE.ZIP C:\\OUT", host::WindowStyle::Minimized,
-                              host::ErrorOutput::Capture);
+                              host::ErrorOutput::Capture, host::TaskFollowUp::Awaited);
         const auto end = host.WaitForTask(task, 60s);
         ASSERT_TRUE(end);
         const auto after = Snapshot(prefix.path());

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
+#include "host/linux/drive_map.h"
 #include "launch/launcher.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
@@ -18,14 +19,9 @@ namespace cartivo::testing {
 // A launcher on a real host in a temporary prefix, with recorded boxes and controls.
 class LauncherTest : public ::testing::Test {
 protected:
-    LauncherTest() {
-        host.SetMessageBoxPresenter(&boxes);
-        host.SetProgramEnd([this] { ++endCount; });
-    }
-
     // An emulator stand-in that writes its arguments, one a line, and its working folder.
     std::filesystem::path MakeEmulator(const std::string& dosFolder, const std::string& name) {
-        const std::filesystem::path folder = host.NativePath(dosFolder);
+        const std::filesystem::path folder = Native(dosFolder);
         std::filesystem::create_directories(folder);
         WriteScript(folder / name,
                     "out=\"$(dirname \"$0\")/args.txt\"\n: > \"$out.part\"\n"
@@ -47,12 +43,20 @@ protected:
         return lines;
     }
 
+    // The native path of a DOS path, through the same drives as the host's.
+    std::filesystem::path Native(const std::string& dosPath) const {
+        return host::DriveMap(prefix.path()).Resolve(dosPath).native;
+    }
+
     TempPrefix prefix;
-    host::LinuxHost host{prefix.path(), {CARTIVO_BIN_DIR}};
     ScriptedMessageBox boxes;
+    int endCount = 0;
+    std::unique_ptr<host::Host> madeHost =
+        host::MakeHost({prefix.path(), std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}, &boxes,
+                        [this] { ++endCount; }});
+    host::Host& host = *madeHost;
     RecordingControls controls;
     launch::Launcher launcher{host, controls};
-    int endCount = 0;
 };
 
 }  // namespace cartivo::testing

@@ -66,9 +66,9 @@ TEST_F(PackedImageTest, TheUnpackerGetsItsCommandLineFromTheFormerDirectory) {
                                        (prefix.path() / "unpacker.txt").string() + "\"\npwd >> \"" +
                                        (prefix.path() / "unpacker.txt").string() + "\"\n: > \"" +
                                        (unpack / "SONIC.MD").string() + "\"\n");
-    host::LinuxHost recordingHost(prefix.path(), {tools});
-    recordingHost.SetMessageBoxPresenter(&boxes);
-    launch::Launcher recording(recordingHost, controls);
+    const auto recordingHost =
+        host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
+    launch::Launcher recording(*recordingHost, controls);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     recording.Run();
     EXPECT_TRUE(boxes.shown.empty());
@@ -203,23 +203,21 @@ TEST_F(PackedImageTest, AnUnpackerThatHangsIsStoppedAtTheLimit) {
     const fs::path tools = prefix.path() / "tools";
     fs::create_directories(tools);
     WriteScript(tools / "pkunzip", "exec sleep 30\n");
-    host::LinuxHost slowHost(prefix.path(), {tools});
-    slowHost.SetMessageBoxPresenter(&boxes);
-    launch::Launcher slow(slowHost, controls);
+    const auto slowHost = host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
+    launch::Launcher slow(*slowHost, controls);
     slow.SetUnpackTimeLimit(300ms);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     slow.Run();
     ExpectUnpackFailure("did not finish");
-    EXPECT_EQ(slowHost.tasks().RunningCount(), 0u);
+    EXPECT_EQ(slowHost->TaskCount(), 0u);
 }
 
 TEST_F(PackedImageTest, AnUnpackerThatCannotBeStartedIsReported) {
     const char* path = getenv("PATH");
     const std::string savedPath = path ? path : "";
     setenv("PATH", (prefix.path() / "empty").c_str(), 1);
-    host::LinuxHost bareHost(prefix.path(), {});
-    bareHost.SetMessageBoxPresenter(&boxes);
-    launch::Launcher bare(bareHost, controls);
+    const auto bareHost = host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
+    launch::Launcher bare(*bareHost, controls);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     bare.Run();
     setenv("PATH", savedPath.c_str(), 1);

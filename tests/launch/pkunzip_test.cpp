@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "host/dos_path.h"
 #include "host/pkunzip/arguments.h"
 #include "host/pkunzip/dos_names.h"
 #include "host/pkunzip/unpack.h"
@@ -23,9 +24,9 @@ protected:
 
     // Runs the real unpacker by its DOS name, as the launcher does.
     host::TaskEnd Unpack(const std::string& archive, const std::string& destination = "C:\\OUT") {
-        const int task =
-            host.StartProgram("PKUNZIP " + archive + " " + destination,
-                              host::WindowStyle::Minimized, host::ErrorOutput::Capture);
+        const int task = host.StartProgram("PKUNZIP " + archive + " " + destination,
+                                           host::WindowStyle::Minimized, host::ErrorOutput::Capture,
+                                           host::TaskFollowUp::Awaited);
         auto end = host.WaitForTask(task, 30s);
         EXPECT_TRUE(end);
         return end.value_or(host::TaskEnd{-1, ""});
@@ -152,6 +153,7 @@ TEST(DosNames, FoldLettersAndChangeDeviceNames) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pkunzip::ToDosName(pkunzip::DecodeEntryName(c.entry)), c.dos) << c.entry;
+        EXPECT_TRUE(c.dos.empty() || host::IsShortName(c.dos)) << c.dos;
     }
 }
 
@@ -266,8 +268,8 @@ TEST_F(PkunzipTest, ArchivePathsWithDoubledBlanksTabsAndQuotesAreTakenWhole) {
         MakeZipWithTool(archive, {{"game.bin", "x"}});
         const std::string line = "PKUNZIP " + archive.string() + " C:\\OUT";
         const CommandLineVariable variable(line);
-        const int task =
-            host.StartProgram(line, host::WindowStyle::Minimized, host::ErrorOutput::Capture);
+        const int task = host.StartProgram(line, host::WindowStyle::Minimized,
+                                           host::ErrorOutput::Capture, host::TaskFollowUp::Awaited);
         const auto end = host.WaitForTask(task, 30s);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->exitCode, 0) << end->errorOutput;

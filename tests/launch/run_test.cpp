@@ -19,7 +19,7 @@ protected:
                   "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + directory);
         EXPECT_EQ(boxes.shown[0].style, 16);
         EXPECT_EQ(boxes.shown[0].title, "Where ?...");
-        EXPECT_EQ(host.tasks().RunningCount(), 0u);
+        EXPECT_EQ(host.TaskCount(), 0u);
         EXPECT_EQ(host.CurrentDirectory(), "C:\\");
     }
 };
@@ -96,7 +96,7 @@ TEST_F(RunTest, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
     launcher.Run();
     EXPECT_EQ(controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(host.tasks().RunningCount(), 0u);
+    EXPECT_EQ(host.TaskCount(), 0u);
 }
 
 TEST_F(RunTest, AFailedStartIsReportedAndTheDirectoriesArePutBack) {

@@ -157,8 +157,11 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
     EXPECT_EQ(endCount, 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].style, 17);
-    EXPECT_NE(boxes.shown[0].text.find("C:\\\\Cartivo.ini"), std::string::npos)
+    // At the root the folder already ends with its backslash: the box must not double it.
+    EXPECT_NE(boxes.shown[0].text.find("Cannot save the settings to C:\\Cartivo.ini\r"),
+              std::string::npos)
         << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.find("\\\\"), std::string::npos) << boxes.shown[0].text;
     EXPECT_NE(boxes.shown[0].text.find("read-only"), std::string::npos);
     EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
 

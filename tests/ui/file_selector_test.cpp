@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/about_box.h"
@@ -18,7 +18,6 @@
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/file_selector.h"
-#include "ui/join_selected_path.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 
@@ -31,7 +30,6 @@ namespace {
 // A main window on a prefix with drives C: and D: and an unplugged E:.
 struct Rig {
     Rig() {
-        host.SetMessageBoxPresenter(&boxes);
         for (const char* file : {"GAME.BIN", "sonic.smd", "pack.zip", "notes.txt", ".hidden.bin"}) {
             WriteFile(prefix.driveC() / "SEGA" / "ROMS" / file, "x");
         }
@@ -68,9 +66,10 @@ struct Rig {
     cartivo::testing::TempPrefix prefix;
     fs::path d = prefix.AddDrive('D');
     fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
-    cartivo::host::LinuxHost host{prefix.path(), {}};
     cartivo::testing::ScriptedMessageBox boxes;
-    MainWindow window{host};
+    std::unique_ptr<cartivo::host::Host> host =
+        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
+    MainWindow window{*host};
 };
 
 }  // namespace
@@ -80,12 +79,6 @@ class FileSelectorTest : public QObject {
 
 private slots:
     void initTestCase() { ApplyPeriodLook(*qApp); }
-
-    void joinsPathsAtRootsAndBelow() {
-        QCOMPARE(JoinSelectedPath("C:\\", "GAME.BIN"), std::string("C:\\GAME.BIN"));
-        QCOMPARE(JoinSelectedPath("C:\\SEGA\\ROMS", "GAME.BIN"),
-                 std::string("C:\\SEGA\\ROMS\\GAME.BIN"));
-    }
 
     void bothSelectorsFollowTheirDesign() {
         Rig rig;
@@ -145,7 +138,7 @@ private slots:
 
     void listsShowDrivesFoldersAndMatchingFiles() {
         Rig rig;
-        rig.host.ChangeDirectory("C:\\SEGA\\ROMS");
+        rig.host->ChangeDirectory("C:\\SEGA\\ROMS");
         FileSelector& s = rig.Game();
         auto* drives = Rig::In<QComboBox>(s, "drive1");
         QCOMPARE(drives->count(), 4);  // C:, D:, E: and Z:
@@ -191,7 +184,7 @@ private slots:
 
     void enterInTheFileListActsAsADoubleClick() {
         Rig rig;
-        rig.host.ChangeDirectory("C:\\SEGA\\ROMS");
+        rig.host->ChangeDirectory("C:\\SEGA\\ROMS");
         FileSelector& s = rig.Game();
         auto* files = Rig::In<QListWidget>(s, "File1");
         files->setFocus();
@@ -205,7 +198,7 @@ private slots:
 
     void anUnpluggedDriveFallsBackToC() {
         Rig rig;
-        rig.host.ChangeDirectory("C:\\SEGA");
+        rig.host->ChangeDirectory("C:\\SEGA");
         FileSelector& s = rig.Game();
         auto* drives = Rig::In<QComboBox>(s, "drive1");
         drives->setCurrentIndex(1);  // d:

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/main_window.h"
@@ -36,11 +36,6 @@ std::string SettingsWithFrames(const std::string& frames) {
 // A main window on a real host in a temporary prefix, with recorded message boxes.
 struct Rig {
     Rig() {
-        host.SetMessageBoxPresenter(&boxes);
-        host.SetProgramEnd([this] {
-            ++ended;
-            window.EndProgram();
-        });
         fs::create_directories(prefix.driveC() / "EMU");
         WriteScript(prefix.driveC() / "EMU" / "genem.exe",
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
@@ -61,10 +56,14 @@ struct Rig {
     }
 
     cartivo::testing::TempPrefix prefix;
-    cartivo::host::LinuxHost host{prefix.path(), {CARTIVO_BIN_DIR}};
     cartivo::testing::ScriptedMessageBox boxes;
-    cartivo::ui::MainWindow window{host};
     int ended = 0;
+    std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
+        {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] {
+             ++ended;
+             window.EndProgram();
+         }});
+    cartivo::ui::MainWindow window{*host};
 };
 
 struct Expected {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds a release of Cartivo in build-package/ (or $CARTIVO_PACKAGE_BUILD_DIR), makes a .deb of it
+# and prints the package's path. Install it with `sudo apt-get install ./<path>`, remove it with
+# `sudo apt-get remove cartivo`.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${CARTIVO_PACKAGE_BUILD_DIR:-$root/build-package}"
+
+# What the build needs, dpkg-shlibdeps for the package's dependencies, and the checkers that the
+# package's test runs on the installed menu entry, AppStream data and manual page.
+packages=(build-essential cmake qt6-base-dev libarchive-dev dpkg-dev file
+          desktop-file-utils appstream groff-base man-db)
+source "$root/scripts/packages.sh"
+install_packages "${packages[@]}"
+
+# The package installs under /usr; the product alone, no tests.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr >&2
+cmake --build "$build" -j "$(nproc)" >&2
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB) >&2
+
+shopt -s nullglob
+debs=("$build"/package/*.deb)
+if [ "${#debs[@]}" -ne 1 ]; then
+    echo "package.sh: expected one .deb in $build/package, found ${#debs[@]}" >&2
+    exit 1
+fi
+echo "${debs[0]}"

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "host/dos_pattern.h"
+
+namespace cartivo::host {
+namespace {
+
+TEST(DosPattern, MatchesAsDosDoes) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"game.bin", "*.BIN", true},
+        {"Game.Bin", "*.bin", true},
+        {"game.bin.bak", "*.BIN", false},
+        {"README", "*.*", true},
+        {"game.bin", "*.*", true},
+        {"GAME", "GAME.*", true},
+        {"game.md", "*.MD", true},
+        {"game.smd", "*.MD", false},
+        {"genem.exe", "GENEM.EXE", true},
+        {"a[1].bin", "A[1].BIN", true},
+        {"a\\b.bin", "A\\B.BIN", true},
+        {"ab.bin", "?.bin", false},
+        {"a.bin", "?.BIN", true},
+        {"game.bin", "G*E.B?N", true},
+        {"gamer.bin", "G*E.B?N", false},
+        {"aaab", "*a*b", true},
+        {"aaac", "*a*b", false},
+        {"", "*", true},
+        {"x", "", false},
+        // A trailing dot asks for names without an extension.
+        {"NOEXT", "N*.", true},
+        {"NOEXT.TXT", "N*.", false},
+        {"noext", "*.", true},
+        {"a.b", "*.", false},
+        // A `?` at the end of the name or the extension may stand for nothing.
+        {"A.TXT", "A?.TXT", true},
+        {"AB.TXT", "A?.TXT", true},
+        {"ABC.TXT", "A?.TXT", false},
+        {"A.TXT", "A??.TXT", true},
+        {"A", "A?", true},
+        {"AB", "A?", true},
+        {"ABC", "A?", false},
+        {"GAME.B", "GAME.B??", true},
+        {"GAME", "GAME.???", false},
+        {"GAME.BINX", "GAME.B??", false},
+        {"A.TXT", "?A.TXT", false},
+        {"A", "A?.*", true},
+        {"AB.C", "A?.*", true},
+        {"AB", "A?.", true},
+        {"AB.C", "A?.", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.matches)
+            << '"' << c.name << "\" ~ \"" << c.pattern << '"';
+    }
+}
+
+TEST(DosPattern, OnePatternServesManyNames) {
+    const DosPattern pattern("*.bin");
+    EXPECT_TRUE(pattern.Matches("ONE.BIN"));
+    EXPECT_TRUE(pattern.Matches("two.bin"));
+    EXPECT_FALSE(pattern.Matches("three.md"));
+    EXPECT_FALSE(pattern.Matches(".bin")) << "a name needs something before its extension";
+}
+
+}  // namespace
+}  // namespace cartivo::host
