@@ -15,7 +15,7 @@ void RunFileListBenchmarks(int argc, char** argv) {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    testing::TempPrefix prefix;
+    test::TempPrefix prefix;
     const fs::path folder = prefix.driveC() / "ROMS";
     fs::create_directories(folder);
     const char* extensions[] = {".bin", ".txt", ".nfo", ".png"};  // one in four matches

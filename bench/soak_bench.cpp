@@ -98,17 +98,17 @@ void Settle(const cartivo::host::Host& host) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     cartivo::ui::ApplyPeriodLook(application);
-    cartivo::testing::TempPrefix prefix;
-    cartivo::testing::ScriptedMessageBox boxes;
+    cartivo::test::TempPrefix prefix;
+    cartivo::test::ScriptedMessageBox boxes;
     cartivo::ui::MainWindow* shown = nullptr;
     const std::unique_ptr<cartivo::host::Host> madeHost =
         cartivo::host::MakeHost({prefix.path(), {}, &boxes, [&shown] { shown->EndProgram(); }});
     cartivo::host::Host& host = *madeHost;
 
     fs::create_directories(prefix.driveC() / "EMU");
-    cartivo::testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
-    cartivo::testing::WriteFile(prefix.driveC() / "ROMS" / "GAME.BIN", "cartridge image");
-    cartivo::testing::MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP",
+    cartivo::test::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
+    cartivo::test::WriteFile(prefix.driveC() / "ROMS" / "GAME.BIN", "cartridge image");
+    cartivo::test::MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP",
                                       {{"game.bin", "packed cartridge image"}});
     std::set<fs::path> before;
     for (const auto& entry : fs::recursive_directory_iterator(prefix.path()))

@@ -112,10 +112,10 @@ int ShowOneWindow(int argc, char** argv, const std::string& which) {
 }
 
 void RunStartupBenchmarks(const std::string& self) {
-    testing::TempPrefix prefix;
+    test::TempPrefix prefix;
     fs::create_directories(prefix.driveC() / "EMU");
-    testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
-    testing::WriteFile(
+    test::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
+    test::WriteFile(
         prefix.driveC() / "Cartivo.ini",
         "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
         "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");

@@ -60,16 +60,16 @@ void RunAndWait(const std::vector<std::string>& arguments) {
 }  // namespace
 
 void RunUnpackBenchmarks() {
-    testing::TempPrefix prefix;
-    testing::ScriptedMessageBox boxes;
+    test::TempPrefix prefix;
+    test::ScriptedMessageBox boxes;
     const std::unique_ptr<host::Host> madeHost = host::MakeHost({prefix.path(), {}, &boxes, {}});
     host::Host& host = *madeHost;
-    testing::RecordingControls controls;
+    test::RecordingControls controls;
     launch::Launcher launcher(host, controls);
 
     for (std::size_t mebibytes : {4u, 64u}) {
         const std::string name = "GAME" + std::to_string(mebibytes) + ".ZIP";
-        testing::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
+        test::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
                                  {{"game.bin", RomLikeImage(mebibytes << 20)}});
         const std::string archive = "C:\\ROMS\\" + name;
         const double ours = MedianMilliseconds(11, [&] {
@@ -89,7 +89,7 @@ void RunUnpackBenchmarks() {
     }
 
     fs::create_directories(prefix.driveC() / "EMU");
-    testing::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
+    test::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
     controls.emulatorPath = "C:\\EMU\\genem.exe";
     controls.imagePath = "C:\\ROMS\\GAME.BIN";
     const double run = MedianMilliseconds(21, [&] {

@@ -30,7 +30,7 @@ struct Drives {
     Drives() {
         fs::remove(prefix.path() / "dosdevices" / "z:");
         fs::create_directories(prefix.driveC() / "SEGA" / "Genesis");
-        cartivo::testing::WriteFile(prefix.driveC() / "SEGA" / "Genesis" / "GENEM.EXE", "MZ");
+        cartivo::test::WriteFile(prefix.driveC() / "SEGA" / "Genesis" / "GENEM.EXE", "MZ");
         fs::create_directories(prefix.driveC() / "sega");
         const fs::path roms = prefix.AddDrive('D');
         fs::create_directories(roms / "Roms" / "..." / " ..");
@@ -40,7 +40,7 @@ struct Drives {
         fs::current_path(workingFolder);
     }
     fs::path workingFolder = fs::current_path();
-    cartivo::testing::TempPrefix prefix;
+    cartivo::test::TempPrefix prefix;
 };
 
 bool IsForbiddenInComponent(char c) {

@@ -59,7 +59,7 @@ std::string Differences(const LaunchSettings& a, const LaunchSettings& b) {
 struct SettingsPlace {
     SettingsPlace() { std::filesystem::current_path(workingFolder); }
     std::filesystem::path workingFolder = std::filesystem::current_path();
-    cartivo::testing::TempPrefix prefix;
+    cartivo::test::TempPrefix prefix;
     cartivo::host::LinuxHost host{{prefix.path(), std::nullopt, nullptr, {}}};
 };
 
@@ -67,7 +67,7 @@ struct SettingsPlace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SettingsPlace place;
-    cartivo::testing::WriteFile(place.prefix.driveC() / "Cartivo.ini",
+    cartivo::test::WriteFile(place.prefix.driveC() / "Cartivo.ini",
                                 std::string(reinterpret_cast<const char*>(data), size));
 
     const LaunchSettings first = cartivo::launch::ParseSettings(place.host.ReadTextFile(kPath));

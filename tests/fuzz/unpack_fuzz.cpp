@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const fs::path archive = root.path() / "GAME.ZIP";
     const fs::path destination = root.path() / "CV.TMP";
-    cartivo::testing::WriteFile(archive, bytes);
+    cartivo::test::WriteFile(archive, bytes);
     fs::create_directory(destination);
 
     try {
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (Entries(root.path()) != std::set<std::string>{"GAME.ZIP", "CV.TMP"})
         Fail("something was written beside the folder");
-    if (cartivo::testing::ReadFile(archive) != bytes)
+    if (cartivo::test::ReadFile(archive) != bytes)
         Fail("the archive was changed");
     fs::remove_all(destination);
     fs::remove(archive);

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 namespace cartivo::host {
 namespace {
 
-using testing::ReadFile;
-using testing::TempPrefix;
+using test::ReadFile;
+using test::TempPrefix;
 
 class DosBoxTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ TEST_F(DosBoxTest, PercentSignsReachTheProgramUnchanged) {
 }
 
 TEST_F(DosBoxTest, TheUsersOwnDosBoxSettingsAreReadFirst) {
-    testing::WriteFile(prefix.path() / "dosbox.conf", "[cpu]\ncycles=max\n[autoexec]\nmount y \"" +
+    test::WriteFile(prefix.path() / "dosbox.conf", "[cpu]\ncycles=max\n[autoexec]\nmount y \"" +
                                                           folder.string() +
                                                           "\"\ny:\necho user> USER.TXT\n");
     host.ChangeDirectory("C:\\SEGA\\GENEM");
@@ -106,7 +106,7 @@ bool AnyFolderNamed(const fs::path& root, const std::string& name) {
 TEST_F(DosBoxTest, ALineBreakInAFileNameNeverRunsAsADosCommand) {
     const fs::path roms = prefix.driveC() / "ROMS";
     const std::string image = "A\nMD C:\\PWNED\n.BIN";
-    testing::WriteFile(roms / image, "cartridge");
+    test::WriteFile(roms / image, "cartridge");
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     try {
         host.StartProgram("genem.exe -frame 2 C:\\ROMS\\" + image, WindowStyle::Normal,

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace cartivo::host {
 namespace {
 
-using testing::TempPrefix;
-using testing::WriteFile;
+using test::TempPrefix;
+using test::WriteFile;
 
 class DriveMapTest : public ::testing::Test {
 protected:

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace cartivo::host {
 namespace {
 
-using testing::ReadFile;
-using testing::TempPrefix;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempPrefix;
+using test::WriteFile;
 
 int ErrorNumberOf(const std::function<void()>& action) {
     try {

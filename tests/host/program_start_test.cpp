@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 namespace cartivo::host {
 namespace {
 
-using testing::ReadFile;
-using testing::TempPrefix;
-using testing::WriteFile;
-using testing::WriteScript;
+using test::ReadFile;
+using test::TempPrefix;
+using test::WriteFile;
+using test::WriteScript;
 
 // Children of this process that have ended but were not reaped.
 int CountZombieChildren() {

@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
 // Every path under the folder with what it is: kind, mode, size, content or link target.
@@ -292,4 +292,4 @@ TEST_F(HostileArchiveTest, RunShowsWhyAnArchiveCannotBeUnpacked) {
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -14,7 +14,7 @@
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 // A launcher on a real host in a temporary prefix, with recorded boxes and controls.
 class LauncherTest : public ::testing::Test {
@@ -43,6 +43,14 @@ protected:
         return lines;
     }
 
+    // Waits until every program the host started has ended and been reaped, so that what it
+    // wrote is complete; a started emulator is never watched, so there is no task to wait on.
+    void AwaitEveryTaskEnded() const {
+        for (int i = 0; i < 3000 && host.TaskCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(host.TaskCount(), 0u) << "a started program did not end";
+    }
+
     // The native path of a DOS path, through the same drives as the host's.
     std::filesystem::path Native(const std::string& dosPath) const {
         return host::DriveMap(prefix.path()).Resolve(dosPath).native;
@@ -59,4 +67,4 @@ protected:
     launch::Launcher launcher{host, controls};
 };
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

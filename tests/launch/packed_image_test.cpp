@@ -9,7 +9,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
@@ -35,7 +35,7 @@ protected:
         EXPECT_EQ(boxes.shown[0].text.rfind("Cannot unpack " + controls.imagePath + "\r", 0), 0u)
             << boxes.shown[0].text;
         EXPECT_NE(boxes.shown[0].text.find(mention), std::string::npos) << boxes.shown[0].text;
-        std::this_thread::sleep_for(100ms);
+        AwaitEveryTaskEnded();
         EXPECT_FALSE(fs::exists(emulatorFolder / "args.txt")) << "the emulator must not start";
     }
 
@@ -121,6 +121,15 @@ TEST_F(PackedImageTest, ALeftoverUnpackFolderIsClearedFirst) {
     launcher.Run();
     EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
     EXPECT_FALSE(fs::exists(unpack / "AAA.BIN"));
+}
+
+TEST_F(PackedImageTest, ArchivePathsWithTwoBlanksInARowAndImagesWithAccentsAreUnpacked) {
+    MakeZipWithTool(prefix.driveC() / "MY  ROMS" / "GAME.ZIP", {{"game.bin", "x"}});
+    EXPECT_EQ(launcher.UnpackCartridge("C:\\MY  ROMS\\GAME.ZIP", 1), "C:\\CV.TMP\\GAME.BIN");
+    MakeZipWithPython(prefix.driveC() / "ROMS" / "CAFE.ZIP",
+                      "z.writestr('Pok\\u00e9mon Caf\\u00e9 (Japan).md', 'x')");
+    EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\CAFE.ZIP", 1), "C:\\CV.TMP\\POKEMON_.MD");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
 }
 
 TEST_F(PackedImageTest, ArchivesWithoutAnImageOrUnreadableOnesAreReported) {
@@ -267,11 +276,9 @@ TEST_F(PackedImageTest, ThePackedImageRunsInDosBoxToo) {
     launcher.Run();
     EXPECT_TRUE(boxes.shown.empty());
     const fs::path out = emulatorFolder / "TAILOUT.TXT";
-    for (int i = 0; i < 600 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
+    AwaitEveryTaskEnded();
     EXPECT_EQ(ReadFile(out), " -frame 2 -nojoy C:\\CV.TMP\\SONIC_2.BIN\r\nC:\\SEGA\\GENEM\r\n");
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

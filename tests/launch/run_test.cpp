@@ -4,7 +4,7 @@
 
 namespace fs = std::filesystem;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
@@ -129,12 +129,9 @@ TEST_F(RunTest, TheDosEmulatorRunsInDosBoxWithTheCommandLine) {
     launcher.Run();
     EXPECT_TRUE(boxes.shown.empty());
     const fs::path out = prefix.driveC() / "SEGA" / "GENEM" / "TAILOUT.TXT";
-    for (int i = 0; i < 600 && !fs::exists(out); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    AwaitEveryTaskEnded();
     EXPECT_EQ(ReadFile(out), " -frame 2 -fakedz80 C:\\ROMS\\SONIC.BIN\r\nC:\\SEGA\\GENEM\r\n");
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
 const char* const kOldFile =
@@ -232,4 +232,4 @@ TEST_F(SettingsSaveFailureTest, APipeOrADeviceAsTheSettingsFileIsReportedAtStart
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -5,7 +5,7 @@
 
 namespace fs = std::filesystem;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
@@ -172,4 +172,4 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

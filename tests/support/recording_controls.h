@@ -6,7 +6,7 @@
 
 #include "launch/launcher_controls.h"
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 // The main window's controls as plain values, with a log of every write in order.
 class RecordingControls final : public launch::LauncherControls {
@@ -56,4 +56,4 @@ public:
     std::vector<std::string> log;
 };
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

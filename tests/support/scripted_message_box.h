@@ -6,7 +6,7 @@
 
 #include "host/host.h"
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 struct ShownBox {
     std::string text;
@@ -30,4 +30,4 @@ public:
     std::deque<int> answers;
 };
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 TempPrefix::TempPrefix() {
     std::string pattern = (fs::temp_directory_path() / "cartivo-test-XXXXXX").string();
@@ -73,4 +73,4 @@ void WriteScript(const fs::path& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 // A throw-away host prefix: drive C: at <prefix>/drive_c, the process inside it, and
 // CARTIVO_PREFIX pointing at it so that started helpers see the same drives.
@@ -31,4 +31,4 @@ std::string ReadFile(const std::filesystem::path& path);
 // A shell script with its run bit set.
 void WriteScript(const std::filesystem::path& path, const std::string& body);
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

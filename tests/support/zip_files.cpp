@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 namespace {
 
@@ -93,4 +93,4 @@ void MakeRawZip(const fs::path& archive, const std::vector<RawEntry>& entries) {
     archive_write_free(writer);
 }
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace cartivo::testing {
+namespace cartivo::test {
 
 using ZipFiles = std::vector<std::pair<std::string, std::string>>;
 
@@ -34,4 +34,4 @@ struct RawEntry {
 // Writes a ZIP entry by entry, with names the zip tool would never store ("../x", "/etc/x").
 void MakeRawZip(const std::filesystem::path& archive, const std::vector<RawEntry>& entries);
 
-}  // namespace cartivo::testing
+}  // namespace cartivo::test

@@ -33,7 +33,7 @@ public:
 
 private slots:
     void AnErrorFromAnEventHandlerIsShownAndTheProgramGoesOn() {
-        testing::ScriptedMessageBox boxes;
+        test::ScriptedMessageBox boxes;
         application_.SetMessageBoxPresenter(&boxes);
         Thrower thrower;
         const std::function<void()> throws[] = {
@@ -55,7 +55,7 @@ private slots:
         QVERIFY(boxes.shown[1].text.ends_with("\rthe list went wrong"));
         QCOMPARE(boxes.shown[2].text, std::string("Cannot read C:\\X.INI: Input/output error"));
         QVERIFY(boxes.shown[3].text.find("unknown kind") != std::string::npos);
-        for (const testing::ShownBox& box : boxes.shown) {
+        for (const test::ShownBox& box : boxes.shown) {
             QCOMPARE(box.style, host::box::StopIcon);
             QCOMPARE(box.title, std::string("Cartivo"));
         }

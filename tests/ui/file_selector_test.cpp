@@ -22,7 +22,7 @@
 #include "ui/period_look.h"
 
 namespace fs = std::filesystem;
-using cartivo::testing::WriteFile;
+using cartivo::test::WriteFile;
 using namespace cartivo::ui;
 
 namespace {
@@ -63,10 +63,10 @@ struct Rig {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     }
 
-    cartivo::testing::TempPrefix prefix;
+    cartivo::test::TempPrefix prefix;
     fs::path d = prefix.AddDrive('D');
     fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
-    cartivo::testing::ScriptedMessageBox boxes;
+    cartivo::test::ScriptedMessageBox boxes;
     std::unique_ptr<cartivo::host::Host> host =
         cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
     MainWindow window{*host};

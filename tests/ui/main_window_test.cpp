@@ -17,9 +17,9 @@
 #include "ui/period_look.h"
 
 namespace fs = std::filesystem;
-using cartivo::testing::ReadFile;
-using cartivo::testing::WriteFile;
-using cartivo::testing::WriteScript;
+using cartivo::test::ReadFile;
+using cartivo::test::WriteFile;
+using cartivo::test::WriteScript;
 
 namespace {
 
@@ -55,8 +55,8 @@ struct Rig {
         return window.Load();
     }
 
-    cartivo::testing::TempPrefix prefix;
-    cartivo::testing::ScriptedMessageBox boxes;
+    cartivo::test::TempPrefix prefix;
+    cartivo::test::ScriptedMessageBox boxes;
     int ended = 0;
     std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
         {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] {

@@ -1,24 +1,27 @@
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 
 #include "host/dos_path.h"
+#include "host/linux/linux_host.h"
 #include "host/pkunzip/arguments.h"
 #include "host/pkunzip/dos_names.h"
 #include "host/pkunzip/unpack.h"
-#include "tests/launch/launcher_fixture.h"
+#include "tests/support/temp_prefix.h"
 #include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace cartivo::testing {
+namespace cartivo::test {
 namespace {
 
-class PkunzipTest : public LauncherTest {
+// The real unpacker, started through the real host in a temporary prefix.
+class PkunzipTest : public ::testing::Test {
 protected:
     PkunzipTest() { fs::create_directories(out); }
 
@@ -40,6 +43,8 @@ protected:
         return names;
     }
 
+    TempPrefix prefix;
+    host::LinuxHost host{{prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, nullptr, {}}};
     fs::path roms = prefix.driveC() / "ROMS";
     fs::path out = prefix.driveC() / "OUT";
 };
@@ -284,19 +289,6 @@ TEST_F(PkunzipTest, AStaleCommandLineVariableIsNotTaken) {
     EXPECT_EQ(Written(), std::set<std::string>{"GAME.MD"});
 }
 
-TEST_F(PkunzipTest, RunUnpacksAnArchiveWhosePathHasTwoBlanksInARow) {
-    MakeZipWithTool(prefix.driveC() / "MY  ROMS" / "GAME.ZIP", {{"game.bin", "x"}});
-    const CommandLineVariable variable("PKUNZIP C:\\MY  ROMS\\GAME.ZIP C:\\CV.TMP");
-    EXPECT_EQ(launcher.UnpackCartridge("C:\\MY  ROMS\\GAME.ZIP", 1), "C:\\CV.TMP\\GAME.BIN");
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
-}
-
-TEST_F(PkunzipTest, ANameOfAccentedLettersStillGivesTheImage) {
-    MakeZipWithPython(roms / "CAFE.ZIP", "z.writestr('Pok\\u00e9mon Caf\\u00e9 (Japan).md', 'x')");
-    EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\CAFE.ZIP", 1), "C:\\CV.TMP\\POKEMON_.MD");
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
-}
-
 TEST_F(PkunzipTest, NamesInTheFolderAreNeverReplaced) {
     WriteFile(out / "GEN_CV.TMP", "marker");
     WriteFile(out / "game.bin", "old");
@@ -349,4 +341,4 @@ TEST_F(PkunzipTest, AnArchiveOfTooManyEntriesIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
-}  // namespace cartivo::testing
+}  // namespace cartivo::test
