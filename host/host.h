@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cartivo::host {
@@ -80,6 +81,29 @@ public:
                                  const std::vector<std::string>& lines) = 0;
     virtual std::vector<std::string> ReadTextFile(const std::string& path) const = 0;
 
+    // A folder as the host found it. The host finds it again by its own reference, so a native
+    // name that DOS text cannot carry (a trailing blank, a backslash) still names this folder;
+    // the DOS text is for showing.
+    class Folder {
+    public:
+        Folder(std::string reference, std::string dosText)
+            : reference_(std::move(reference)), dosText_(std::move(dosText)) {}
+        const std::string& DosText() const { return dosText_; }
+        // Meaningful only to the host that gave it.
+        const std::string& Reference() const { return reference_; }
+
+    private:
+        std::string reference_;
+        std::string dosText_;
+    };
+    virtual Folder CurrentFolder() const = 0;
+    // ReplaceTextFile for the plain file name in the folder, spelt as the folder spells it.
+    virtual void ReplaceTextFileIn(const Folder& folder, const std::string& name,
+                                   const std::vector<std::string>& lines) = 0;
+    // Removes the hidden staging folders that the unpacker we ship leaves in the folder when it
+    // is killed part way; nothing else, hidden or not, is touched.
+    virtual void RemoveUnpackerLeftovers(const std::string& path) = 0;
+
     // Starts without waiting; the working folder is the current directory. Returns a task id.
     virtual int StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
                              TaskFollowUp followUp) = 0;
@@ -91,6 +115,20 @@ public:
     virtual TaskEnd StopTask(int task) = 0;
     // Tasks the host still keeps: running ones, and awaited ones whose end was not yet taken.
     virtual std::size_t TaskCount() const = 0;
+
+    // What DOS programs can reach. DOS opens only 8.3 names, on the drives its emulator of
+    // the platform gives it.
+    //
+    // Whether the program at the path runs as a DOS program; false for a native program and
+    // for a file that is no program at all.
+    virtual bool IsDosProgram(const std::string& programPath) const = 0;
+    // Whether a DOS program started now could open the path as it is written (a relative
+    // path from the current directory).
+    virtual bool DosCanOpen(const std::string& path) const = 0;
+    // Makes target, which must not exist, name the ordinary file source: a link where the
+    // platform's DOS programs follow one, a copy otherwise. Deleting target never touches
+    // source.
+    virtual void LinkOrCopyFile(const std::string& source, const std::string& target) = 0;
 
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;

@@ -22,7 +22,7 @@ struct EmulatorLocation {
 enum class QuitOutcome { Ended, BackToWindow };
 
 // The launch logic of the main window: start-up, Run and Quit, on the host and the window's
-// controls. `path` is the folder of start-up, into which Quit saves the settings.
+// controls. `path` is the folder of start-up as DOS text, into which Quit saves the settings.
 class Launcher {
 public:
     Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
@@ -49,11 +49,22 @@ public:
     void SetUnpackTimeLimit(std::chrono::milliseconds limit) { unpackTimeLimit_ = limit; }
 
 private:
-    void StartEmulator(const EmulatorLocation& emulator, const std::string& commandLine);
+    bool FolderExists(const std::string& path) const;
+    void StartEmulator(const EmulatorLocation& emulator, const std::string& image);
+    // The image path to give the emulator: the image itself, or for a DOS emulator that could
+    // not open it, a place in the unpack folder under an 8.3 name.
+    std::string ImageForEmulator(const EmulatorLocation& emulator, const std::string& image);
+
+    // The folder that Quit saves into: start-up's folder as the host found it, else the
+    // current one.
+    host::Host::Folder SettingsFolder() const;
 
     host::Host& host_;
     LauncherControls& controls_;
     std::string path_;
+    // Kept as the host found it: `path_` may not lead back to a folder whose native name DOS
+    // text cannot carry.
+    std::optional<host::Host::Folder> startFolder_;
     std::chrono::milliseconds unpackTimeLimit_ = std::chrono::seconds(60);
 };
 

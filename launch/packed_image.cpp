@@ -68,7 +68,21 @@ void Launcher::ClearUnpackDir() {
     if (host_.FindFirstFile(pattern).empty())
         return;
     host_.DeleteFiles(pattern);
+    // An unpacker killed part way leaves its staging folder, which would keep the folder, and
+    // so every later packed Run, from going on.
+    host_.RemoveUnpackerLeftovers(kUnpackDirectory);
     host_.RemoveDirectory(kUnpackDirectory);
+}
+
+bool Launcher::FolderExists(const std::string& path) const {
+    try {
+        host_.DirectoryPath(path);
+        return true;
+    } catch (const HostError& error) {
+        if (error.number() == host::HostErrorNumber::PathNotFound)
+            return false;
+        throw;
+    }
 }
 
 std::string Launcher::FindUnpackedImage() {
@@ -104,7 +118,10 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
 
     try {
         ClearUnpackDir();
-        host_.MakeDirectory(kUnpackDirectory);
+        // The clearing leaves a folder that holds no ordinary file; it is used as it stands,
+        // where making it again would fail and stop every packed Run until it was removed.
+        if (!FolderExists(kUnpackDirectory))
+            host_.MakeDirectory(kUnpackDirectory);
         host_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
                                           "I'll be deleted later...", archive});
     } catch (const HostError& error) {

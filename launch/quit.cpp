@@ -7,9 +7,13 @@ namespace cartivo::launch {
 
 using host::HostError;
 
+host::Host::Folder Launcher::SettingsFolder() const {
+    return startFolder_ ? *startFolder_ : host_.CurrentFolder();
+}
+
 void Launcher::SaveSettings() {
-    host_.ReplaceTextFile(host::JoinDosPath(path_, kSettingsFileName),
-                          FormatSettings(ReadControls(controls_)));
+    host_.ReplaceTextFileIn(SettingsFolder(), kSettingsFileName,
+                            FormatSettings(ReadControls(controls_)));
 }
 
 QuitOutcome Launcher::Quit() {
@@ -24,7 +28,8 @@ QuitOutcome Launcher::Quit() {
         SaveSettings();
     } catch (const HostError& error) {
         const int answer = host_.MessageBox(
-            "Cannot save the settings to " + host::JoinDosPath(path_, kSettingsFileName) + "\r" +
+            "Cannot save the settings to " +
+                host::JoinDosPath(SettingsFolder().DosText(), kSettingsFileName) + "\r" +
                 error.what() + "\rOK quits without saving; Cancel goes back to Cartivo.",
             host::box::OkCancel + host::box::StopIcon, "Quit");
         if (answer != host::box::PressedOk)

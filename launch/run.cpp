@@ -1,3 +1,4 @@
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "launch/command_line.h"
@@ -13,6 +14,20 @@ namespace {
 std::string UpToLastSeparator(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The file name of a path, as characters: the launcher's texts are UTF-8, and anything else is
+// taken byte by byte as Latin-1.
+std::u32string FileNameCharacters(const std::string& path) {
+    std::string name = path.substr(UpToLastSeparator(path).size());
+    if (host::DriveLetterOf(name))
+        name.erase(0, 2);
+    if (std::optional<std::u32string> characters = host::DecodeUtf8(name))
+        return *characters;
+    std::u32string characters;
+    for (char c : name)
+        characters += static_cast<unsigned char>(c);
+    return characters;
 }
 
 }  // namespace
@@ -58,29 +73,80 @@ void Launcher::Run() {
     if (!image)
         return;
 
-    StartEmulator(emulator, BuildCommandLine(emulator.program, *image, ReadControls(controls_)));
+    StartEmulator(emulator, *image);
 }
 
-void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string& commandLine) {
+std::string Launcher::ImageForEmulator(const EmulatorLocation& emulator, const std::string& image) {
+    // An empty path stays empty, as the emulator is given it; a native emulator opens any path.
+    if (image.empty() || !host_.IsDosProgram(emulator.rebuiltPath) || host_.DosCanOpen(image))
+        return image;
+    bool madeFolder = false;
+    try {
+        host_.DirectoryPath(kUnpackDirectory);
+    } catch (const HostError& error) {
+        if (error.number() != host::HostErrorNumber::PathNotFound)
+            throw;
+        host_.MakeDirectory(kUnpackDirectory);
+        madeFolder = true;
+    }
+    try {
+        // Images placed before stay until the folder is cleared; each keeps its own name.
+        const std::string wanted = host::ToDosName(FileNameCharacters(image));
+        host::UniqueNames names;
+        std::string name = names.Take(wanted);
+        while (!host_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
+            name = names.Take(wanted);
+        const std::string placed = host::JoinDosPath(kUnpackDirectory, name);
+        host_.LinkOrCopyFile(image, placed);
+        return placed;
+    } catch (const HostError&) {
+        // An empty unpack folder left behind would stop the next packed image's Run.
+        if (madeFolder) {
+            try {
+                host_.RemoveDirectory(kUnpackDirectory);
+            } catch (const HostError&) {
+                // The failure to place the image is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string& image) {
     const std::string before = host_.CurrentDirectory();
     std::optional<std::string> emulatorDriveBefore;
-    try {
-        host_.ChangeDrive(emulator.directory.substr(0, 2));
-        emulatorDriveBefore = host_.CurrentDirectory();
-        host_.ChangeDirectory(emulator.directory);
-        // The launcher never watches the emulator.
-        host_.StartProgram(commandLine, host::WindowStyle::Normal, host::ErrorOutput::Inherit,
-                           host::TaskFollowUp::Detached);
-    } catch (const HostError& error) {
-        // Leave the drives as Run found them, so the next Run and the selectors start there.
+    // Leave the drives as Run found them, so the next Run and the selectors start there.
+    const auto putBack = [&] {
         try {
             if (emulatorDriveBefore)
                 host_.ChangeDirectory(*emulatorDriveBefore);
             host_.ChangeDirectory(before);
             host_.ChangeDrive(before.substr(0, 2));
         } catch (const HostError&) {
-            // When the way back fails too, the failed start is still the one to report.
+            // When the way back fails too, the failure before it is still the one to report.
         }
+    };
+    try {
+        host_.ChangeDrive(emulator.directory.substr(0, 2));
+        emulatorDriveBefore = host_.CurrentDirectory();
+        host_.ChangeDirectory(emulator.directory);
+        // A relative image path is the emulator's, so it is placed from the emulator's folder.
+        std::string given;
+        try {
+            given = ImageForEmulator(emulator, image);
+        } catch (const HostError& error) {
+            putBack();
+            host_.MessageBox("Cannot give the image " + image + " to " + emulator.program +
+                                 ", which runs in DOS and sees only 8.3 names\r" + error.what(),
+                             host::box::StopIcon, "Run");
+            return;
+        }
+        // The launcher never watches the emulator.
+        host_.StartProgram(BuildCommandLine(emulator.program, given, ReadControls(controls_)),
+                           host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                           host::TaskFollowUp::Detached);
+    } catch (const HostError& error) {
+        putBack();
         host_.MessageBox(
             "Cannot start " + emulator.program + " in " + emulator.directory + "\r" + error.what(),
             host::box::StopIcon, "Run");

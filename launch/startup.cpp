@@ -38,7 +38,8 @@ bool Launcher::LoadSettings() {
                              host::box::StopIcon, "Cartivo.ini");
         }
     }
-    path_ = host_.CurrentDirectory();
+    startFolder_ = host_.CurrentFolder();
+    path_ = startFolder_->DosText();
 
     std::vector<std::string> lines;
     try {

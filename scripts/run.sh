@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds Cartivo and starts it in the folder you run this from (its Cartivo.ini lives there).
+# With no display it starts Cartivo on a virtual display instead, answers its first boxes as a
+# newcomer would (OK), and saves a screenshot of the main window.
 set -euo pipefail
 here="$(pwd)"
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -10,15 +12,45 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set):"
-echo "starting Cartivo on a virtual display for a few seconds to take a screenshot."
-screen=":$((90 + RANDOM % 100))"
-Xvfb "$screen" -screen 0 1024x768x24 -nolisten tcp &
+echo "starting Cartivo on a virtual display to take a screenshot of its main window."
+scratch="$(mktemp -d)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
 xvfb=$!
-trap 'kill "$cartivo" "$xvfb" 2>/dev/null || true' EXIT
+cleanup() {
+    kill "${app:-}" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$scratch/display")"
+export QT_QPA_PLATFORM=xcb
+
+# The id of a visible window with exactly this title, or nothing.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+
+"$build/bin/cartivo" &
+app=$!
+# Answer OK, as a newcomer would, to the offer to create Cartivo.ini here and to the warning
+# that the default emulator path C:\SEGA\GENESIS\GENEM.EXE holds no emulator yet.
+main=""
+for _ in $(seq 300); do
+    kill -0 "$app" 2>/dev/null || { echo "Cartivo ended before its window appeared." >&2; exit 1; }
+    for title in "Ouch!" "Check your config !"; do
+        box="$(window_named "$title")"
+        if [ -n "$box" ]; then
+            echo "Answering OK to \"$title\"."
+            xdotool windowfocus --sync "$box" key Return
+            sleep 0.5
+        fi
+    done
+    main="$(window_named 'Sega Genesis Cartivo 1.3 for Genem 0.17 DOS')"
+    [ -n "$main" ] && break
+    sleep 0.1
+done
+[ -n "$main" ] || { echo "The main window did not appear." >&2; exit 1; }
 sleep 1
-DISPLAY="$screen" "$build/bin/cartivo" &
-cartivo=$!
-sleep 4
 shot="$build/cartivo-screenshot.png"
-DISPLAY="$screen" import -window root "$shot"
-echo "Screenshot: $shot"
+import -window "$main" "$shot"
+echo "Screenshot of the main window: $shot"

@@ -28,7 +28,9 @@ std::string DosLocation::DosText() const {
     return text;
 }
 
-DriveMap::DriveMap(fs::path prefix) : prefix_(std::move(prefix)) {
+// Absolute at once: DOSBox and the unpacker get paths in the prefix, and they start in other
+// working folders.
+DriveMap::DriveMap(fs::path prefix) : prefix_(fs::absolute(prefix).lexically_normal()) {
     CreateDefaultDevices();
     std::error_code error;
     const fs::path working = fs::current_path(error);
@@ -54,14 +56,18 @@ fs::path DriveMap::DefaultPrefix() {
 void DriveMap::CreateDefaultDevices() const {
     const fs::path devices = prefix_ / "dosdevices";
     std::error_code error;
-    if (fs::exists(devices, error))
-        return;
-    fs::create_directories(prefix_ / "drive_c", error);
-    if (!error)
+    const bool devicesAreNew = !fs::exists(devices, error);
+    // C: is made whenever it is missing, since the launcher's unpack folder lives there; Z: only
+    // with a new dosdevices, so that a user who removed it keeps it removed.
+    if (devicesAreNew)
         fs::create_directories(devices, error);
-    if (!error)
-        fs::create_directory_symlink("../drive_c", devices / "c:", error);
-    if (!error)
+    const fs::path driveC = devices / "c:";
+    if (!error && !EntryExists(driveC)) {
+        fs::create_directories(prefix_ / "drive_c", error);
+        if (!error)
+            fs::create_directory_symlink("../drive_c", driveC, error);
+    }
+    if (!error && devicesAreNew)
         fs::create_directory_symlink("/", devices / "z:", error);
     if (error) {
         ThrowFromErrno(error.value(), "Cannot create the drive folder", devices.string());

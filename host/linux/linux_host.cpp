@@ -15,7 +15,9 @@
 #include "host/dos_pattern.h"
 #include "host/host_error.h"
 #include "host/linux/native_file.h"
+#include "host/linux/native_spelling.h"
 #include "host/linux/unique_fd.h"
+#include "host/pkunzip/staging_name.h"
 #include "host/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -178,8 +180,11 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
 
     std::vector<fs::path> matches;
     for (const std::string& name : names) {
+        // A link to a file is a file, and so is one whose target is gone, as Windows lists it:
+        // deleting it removes the link alone.
         struct stat info {};
-        if (stat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (stat((folder / name).c_str(), &info) != 0 ? !IsDanglingLink(folder / name)
+                                                      : !S_ISREG(info.st_mode))
             continue;
         matches.push_back(folder / name);
         if (firstOnly)
@@ -201,7 +206,8 @@ void LinuxHost::DeleteFiles(const std::string& pattern) {
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
     }
     for (const fs::path& file : matches) {
-        if (IsWriteProtected(file)) {
+        // A link's target may be read-only; the link itself goes with its folder's permission.
+        if (!IsLink(file) && IsWriteProtected(file)) {
             throw HostError(HostErrorNumber::PathFileAccessError,
                             "Cannot delete " + file.filename().string() + " (" + pattern +
                                 "): the file is read-only");
@@ -378,20 +384,23 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
         ThrowFromErrno(errno, "Cannot write", path);
 }
 
-void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
-    const DosLocation location = drives_.Resolve(path);
-    RequireFolder(location.native.parent_path(), path);
+namespace {
+
+// ReplaceTextFile for a native file; `path` names it in errors.
+void ReplaceNativeTextFile(const fs::path& native, const std::string& path,
+                           const std::vector<std::string>& lines) {
+    RequireFolder(native.parent_path(), path);
     struct stat info {};
-    const bool exists = Exists(location.native, &info);
+    const bool exists = Exists(native, &info);
     if (exists) {
         RequireOrdinaryFile(info, "Cannot write", path);
-        if (IsWriteProtected(location.native))
+        if (IsWriteProtected(native))
             ThrowReadOnly("Cannot write", path);
     }
 
     // A link keeps pointing where it did: the new file goes beside its target.
     std::error_code error;
-    const fs::path target = exists ? fs::canonical(location.native, error) : location.native;
+    const fs::path target = exists ? fs::canonical(native, error) : native;
     if (error)
         ThrowFromErrno(error.value(), "Cannot write", path);
     const fs::path folder = target.parent_path();
@@ -419,6 +428,52 @@ void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
+    }
+}
+
+}  // namespace
+
+void LinuxHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    ReplaceNativeTextFile(drives_.Resolve(path).native, path, lines);
+}
+
+Host::Folder LinuxHost::CurrentFolder() const {
+    const DosLocation here = drives_.CurrentLocation();
+    return Folder(here.native.string(), here.DosText());
+}
+
+void LinuxHost::ReplaceTextFileIn(const Folder& folder, const std::string& name,
+                                  const std::vector<std::string>& lines) {
+    const std::string path = JoinDosPath(folder.DosText(), name);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + path);
+    }
+    const fs::path native(folder.Reference());
+    RequireFolder(native, path);
+    ReplaceNativeTextFile(native / FindSpelling(native, name).value_or(name), path, lines);
+}
+
+void LinuxHost::RemoveUnpackerLeftovers(const std::string& path) {
+    const DosLocation location = drives_.Resolve(path);
+    RequireFolder(location.native, path);
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
+        // The unpacker makes a real folder; a link or a file of that name is someone else's.
+        struct stat info {};
+        if (pkunzip::IsStagingName(entry.path().filename().string()) &&
+            ::lstat(entry.path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            leftovers.push_back(entry.path());
+        }
+    }
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot read folder", path);
+    for (const fs::path& leftover : leftovers) {
+        fs::remove_all(leftover, error);
+        if (error) {
+            ThrowFromErrno(error.value(), "Cannot remove the unpacker's staging folder in", path);
+        }
     }
 }
 
@@ -476,6 +531,43 @@ TaskEnd LinuxHost::StopTask(int task) {
 
 std::size_t LinuxHost::TaskCount() const {
     return tasks_.KnownCount();
+}
+
+bool LinuxHost::IsDosProgram(const std::string& programPath) const {
+    return starter_.IsDosProgram(programPath);
+}
+
+bool LinuxHost::DosCanOpen(const std::string& path) const {
+    return starter_.DosCanOpen(path);
+}
+
+void LinuxHost::LinkOrCopyFile(const std::string& source, const std::string& target) {
+    const fs::path from = drives_.Resolve(source).native;
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0)
+        ThrowFromErrno(errno, "Cannot open", source);
+    if (!S_ISREG(info.st_mode)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot use " + source + ": it is " + KindOf(info.st_mode));
+    }
+    const fs::path to = drives_.Resolve(target).native;
+    RequireFolder(to.parent_path(), target);
+    if (EntryExists(to)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot make " + target + ": it already exists");
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(from, error);
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot open", source);
+    // DOSBox opens files through the native file system, so it follows a link like any
+    // program; a file system without links (FAT, some network shares) gets a copy.
+    if (::symlink(real.c_str(), to.c_str()) == 0)
+        return;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        ThrowFromErrno(errno, "Cannot make", target);
+    if (const int copyError = CopyToNewFile(real, to))
+        ThrowFromErrno(copyError, "Cannot copy " + source + " to", target);
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

@@ -37,12 +37,20 @@ public:
     void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     std::vector<std::string> ReadTextFile(const std::string& path) const override;
+    Folder CurrentFolder() const override;
+    void ReplaceTextFileIn(const Folder& folder, const std::string& name,
+                           const std::vector<std::string>& lines) override;
+    void RemoveUnpackerLeftovers(const std::string& path) override;
 
     int StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
                      TaskFollowUp followUp) override;
     std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     TaskEnd StopTask(int task) override;
     std::size_t TaskCount() const override;
+
+    bool IsDosProgram(const std::string& programPath) const override;
+    bool DosCanOpen(const std::string& path) const override;
+    void LinkOrCopyFile(const std::string& source, const std::string& target) override;
 
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;

@@ -1,9 +1,12 @@
 #include "host/linux/native_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "host/linux/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -12,6 +15,42 @@ namespace cartivo::host {
 bool EntryExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsLink(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool IsDanglingLink(const fs::path& path) {
+    struct stat info {};
+    return IsLink(path) && ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+int CopyToNewFile(const fs::path& source, const fs::path& target) {
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return errno;
+    UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out.valid())
+        return errno;
+    int error = 0;
+    char buffer[1 << 16];
+    while (!error) {
+        const ssize_t count = ::read(in.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? errno : 0;
+            break;
+        }
+        error = WriteAll(out.get(), std::string_view(buffer, static_cast<std::size_t>(count)));
+    }
+    if (::close(out.Release()) != 0 && !error)
+        error = errno;
+    if (error)
+        ::unlink(target.c_str());
+    return error;
 }
 
 std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::error_code& error) {

@@ -10,6 +10,15 @@ namespace cartivo::host {
 // Whether anything has this name, a dangling link included.
 bool EntryExists(const std::filesystem::path& path);
 
+// Whether the name is a symbolic link, whatever it points to.
+bool IsLink(const std::filesystem::path& path);
+// Whether the name is a symbolic link whose target does not exist.
+bool IsDanglingLink(const std::filesystem::path& path);
+
+// Copies an ordinary file to a name that must not exist yet, with mode 0644; a failed copy
+// leaves no target behind. Returns 0, or the errno of the step that failed.
+int CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // The entries of a folder in the order the file system gives them. A folder that cannot be
 // read, or stops being readable part way, gives the entries read so far and sets `error`.
 std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesystem::path& folder,

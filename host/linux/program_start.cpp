@@ -1,6 +1,7 @@
 #include "host/linux/program_start.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
+#include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/task_table.h"
 #include "host/linux/unique_fd.h"
@@ -133,16 +135,22 @@ private:
 };
 
 // The environment of a started program: ours, with the command line that started it in
-// CARTIVO_COMMAND_LINE (as Windows programs read theirs whole), or without that variable.
-std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine) {
+// CARTIVO_COMMAND_LINE (as Windows programs read theirs whole), or without that variable, and
+// with CARTIVO_PREFIX naming our prefix absolutely, so that a helper sees the same drives
+// from any working folder.
+std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine,
+                                          const fs::path& prefix) {
     static constexpr std::string_view kName = "CARTIVO_COMMAND_LINE=";
+    static constexpr std::string_view kPrefix = "CARTIVO_PREFIX=";
     std::vector<std::string> variables;
     for (char** entry = environ; entry && *entry; ++entry) {
-        if (!std::string_view(*entry).starts_with(kName))
-            variables.emplace_back(*entry);
+        const std::string_view variable(*entry);
+        if (!variable.starts_with(kName) && !variable.starts_with(kPrefix))
+            variables.emplace_back(variable);
     }
     if (commandLine)
         variables.push_back(std::string(kName) + std::string(*commandLine));
+    variables.push_back(std::string(kPrefix) + prefix.string());
     return variables;
 }
 
@@ -207,7 +215,70 @@ void RequireShortNames(const DosLocation& location) {
     }
 }
 
+bool HasShortNames(const DosLocation& location) {
+    return std::all_of(location.components.begin(), location.components.end(),
+                       [](const std::string& component) { return IsShortName(component); });
+}
+
+// What every DOS start gets before the user's own dosbox.conf: the emulator needs the
+// host's full speed, which DOSBox's default of 3,000 cycles is far from.
+constexpr std::string_view kDosBoxDefaults =
+    "# Cartivo's defaults for one DOS start. Settings of your own go into dosbox.conf in\n"
+    "# this folder: it is read after this file, so its settings win.\n"
+    "[cpu]\n"
+    "core=dynamic\n"
+    "cycles=max\n";
+
+constexpr std::string_view kRunFilePrefix = "dosbox-run-";
+constexpr std::string_view kRunFileSuffix = ".conf";
+
+// The launcher process a run file "dosbox-run-<pid>-<n>.conf" belongs to.
+std::optional<pid_t> RunFileOwner(std::string_view name) {
+    if (!name.starts_with(kRunFilePrefix) || !name.ends_with(kRunFileSuffix))
+        return std::nullopt;
+    name.remove_prefix(kRunFilePrefix.size());
+    name.remove_suffix(kRunFileSuffix.size());
+    const std::size_t dash = name.find('-');
+    const std::string_view pid = name.substr(0, dash);
+    const std::string_view count =
+        dash == std::string_view::npos ? std::string_view() : name.substr(dash + 1);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() < 10 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(count))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool ProcessIsGone(pid_t pid) {
+    return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+void WriteRunFile(const fs::path& file, std::string_view text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        const int error = errno;
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        ThrowFromErrno(error, "Cannot write the DOSBox configuration", file.string());
+    }
+}
+
 }  // namespace
+
+void RemoveStaleRunFiles(const fs::path& prefix) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : FolderEntries(prefix, error)) {
+        const std::optional<pid_t> owner = RunFileOwner(entry.path().filename().string());
+        if (owner && ProcessIsGone(*owner)) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
 
 fs::path OwnProgramFolder() {
     std::error_code error;
@@ -224,7 +295,30 @@ std::vector<fs::path> OwnProgramFolders() {
 
 ProgramStarter::ProgramStarter(DriveMap& drives, TaskTable& tasks,
                                std::vector<fs::path> programFolders)
-    : drives_(drives), tasks_(tasks), programFolders_(std::move(programFolders)) {}
+    : drives_(drives), tasks_(tasks), programFolders_(std::move(programFolders)) {
+    RemoveStaleRunFiles(drives_.prefix());
+}
+
+bool ProgramStarter::IsDosProgram(const std::string& programPath) const {
+    try {
+        return Find(programPath).kind == ProgramKind::Dos;
+    } catch (const HostError&) {
+        return false;  // no program at all: starting it says why
+    }
+}
+
+bool ProgramStarter::DosCanOpen(std::string_view dosPath) const {
+    DosLocation location;
+    fs::path root;
+    try {
+        location = drives_.Resolve(dosPath);
+        root = drives_.DriveRoot(location.drive);
+    } catch (const HostError&) {
+        return false;
+    }
+    // Z: is DOSBox's own, and a drive whose folder cannot be mounted is not there for DOS.
+    return location.drive != 'Z' && !MountProblem(root) && HasShortNames(location);
+}
 
 FoundProgram ProgramStarter::Find(const std::string& programWord) const {
     FoundProgram found;
@@ -281,7 +375,7 @@ int ProgramStarter::StartNative(const FoundProgram& program, std::string_view co
                                 const std::vector<std::string>& words, TaskOptions options) {
     UniqueFd errorOutput = ErrorCapture(options.errors);
     const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput,
-                            ChildEnvironment(commandLine));
+                            ChildEnvironment(commandLine, drives_.prefix()));
     return tasks_.Add(pid, std::move(errorOutput), nullptr, options.followUp);
 }
 
@@ -308,7 +402,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
         programDrive = where->drive;
     }
 
-    std::string text = "[autoexec]\n";
+    std::string text = "[autoexec]\n@echo off\n";
     for (char letter : drives_.Letters()) {
         if (letter == 'Z')
             continue;
@@ -334,7 +428,8 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
     std::string directory = current.DosText().substr(2);
     text += std::string(1, current.drive) + ":\n";
     text += "cd " + DoublePercents(directory) + "\n";
-    text += DoublePercents(command) + DoublePercents(tail) + "\n";
+    // Without call, a .BAT would end DOSBox's own batch here and never reach the exit.
+    text += "call " + DoublePercents(command) + DoublePercents(tail) + "\n";
     text += "exit\n";
     return text;
 }
@@ -369,41 +464,45 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
     }
 
     const std::string configuration = DosBoxConfiguration(program, programWord, tail);
-    const fs::path configurationFile =
-        drives_.prefix() / ("dosbox-run-" + std::to_string(getpid()) + "-" +
-                            std::to_string(++configurationCount_) + ".conf");
-    {
-        std::ofstream out(configurationFile, std::ios::binary | std::ios::trunc);
-        out << configuration;
-        if (!out.flush()) {
-            ThrowFromErrno(errno, "Cannot write the DOSBox configuration",
-                           configurationFile.string());
+    const auto runFile = [&] {
+        return drives_.prefix() /
+               (std::string(kRunFilePrefix) + std::to_string(getpid()) + "-" +
+                std::to_string(++configurationCount_) + std::string(kRunFileSuffix));
+    };
+    // Both files of the run go when it ends, and with the stale ones if the launcher goes first.
+    const std::vector<fs::path> runFiles = {runFile(), runFile()};
+    const auto removeRunFiles = [runFiles] {
+        for (const fs::path& file : runFiles) {
+            std::error_code ignored;
+            fs::remove(file, ignored);
         }
+    };
+    try {
+        WriteRunFile(runFiles[0], kDosBoxDefaults);
+        WriteRunFile(runFiles[1], configuration);
+    } catch (...) {
+        removeRunFiles();
+        throw;
     }
-    std::vector<std::string> arguments = {"dosbox"};
+    // Settings are read in this order, a later one winning: ours, the user's, the run's, whose
+    // [autoexec] then comes last.
+    std::vector<std::string> arguments = {"dosbox", "-conf", runFiles[0].string()};
     const fs::path userConfiguration = drives_.prefix() / "dosbox.conf";
     if (IsRegularFile(userConfiguration)) {
         arguments.insert(arguments.end(), {"-conf", userConfiguration.string()});
     }
-    arguments.insert(arguments.end(), {"-conf", configurationFile.string()});
+    arguments.insert(arguments.end(), {"-conf", runFiles[1].string()});
 
     UniqueFd errorOutput = ErrorCapture(options.errors);
     pid_t pid = -1;
     try {
         pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorOutput,
-                    ChildEnvironment(std::nullopt));
+                    ChildEnvironment(std::nullopt, drives_.prefix()));
     } catch (...) {
-        std::error_code ignored;
-        fs::remove(configurationFile, ignored);
+        removeRunFiles();
         throw;
     }
-    return tasks_.Add(
-        pid, std::move(errorOutput),
-        [configurationFile] {
-            std::error_code ignored;
-            fs::remove(configurationFile, ignored);
-        },
-        options.followUp);
+    return tasks_.Add(pid, std::move(errorOutput), removeRunFiles, options.followUp);
 }
 
 }  // namespace cartivo::host

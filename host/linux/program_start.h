@@ -35,6 +35,11 @@ public:
 
     // The program a command line's first word names, found as the host finds it.
     FoundProgram Find(const std::string& programWord) const;
+    // Whether the program runs inside DOSBox; false also for a file that is no program.
+    bool IsDosProgram(const std::string& programPath) const;
+    // Whether a DOS program started now could open the path as it is written: on a drive that
+    // DOSBox mounts, and every component an 8.3 name.
+    bool DosCanOpen(std::string_view dosPath) const;
 
 private:
     int StartNative(const FoundProgram& program, std::string_view commandLine,
@@ -49,6 +54,9 @@ private:
     std::vector<std::filesystem::path> programFolders_;
     int configurationCount_ = 0;
 };
+
+// Removes the DOSBox run files in the prefix whose launcher process has ended.
+void RemoveStaleRunFiles(const std::filesystem::path& prefix);
 
 // Where the current executable lives.
 std::filesystem::path OwnProgramFolder();

@@ -1,42 +1,10 @@
 #include "host/pkunzip/dos_names.h"
 
-#include <algorithm>
 #include <array>
-#include <string>
-
-#include "host/dos_path.h"
-#include "host/pkunzip/unpack.h"
 
 namespace cartivo::pkunzip {
 
 namespace {
-
-using host::kDosBaseLength;
-using host::kDosExtensionLength;
-
-constexpr std::size_t kMostSuffixDigits = kDosBaseLength - 1;
-
-// The letters of Latin-1 and Latin Extended-A with the ASCII letters they are written on.
-struct Folding {
-    char32_t first;
-    char32_t last;
-    const char* base;
-};
-constexpr std::array<Folding, 50> kFoldings = {{
-    {0xC0, 0xC5, "A"},   {0xC6, 0xC6, "AE"},     {0xC7, 0xC7, "C"},   {0xC8, 0xCB, "E"},
-    {0xCC, 0xCF, "I"},   {0xD0, 0xD0, "D"},      {0xD1, 0xD1, "N"},   {0xD2, 0xD6, "O"},
-    {0xD8, 0xD8, "O"},   {0xD9, 0xDC, "U"},      {0xDD, 0xDD, "Y"},   {0xDE, 0xDE, "TH"},
-    {0xDF, 0xDF, "SS"},  {0xE0, 0xE5, "A"},      {0xE6, 0xE6, "AE"},  {0xE7, 0xE7, "C"},
-    {0xE8, 0xEB, "E"},   {0xEC, 0xEF, "I"},      {0xF0, 0xF0, "D"},   {0xF1, 0xF1, "N"},
-    {0xF2, 0xF6, "O"},   {0xF8, 0xF8, "O"},      {0xF9, 0xFC, "U"},   {0xFD, 0xFD, "Y"},
-    {0xFE, 0xFE, "TH"},  {0xFF, 0xFF, "Y"},      {0x100, 0x105, "A"}, {0x106, 0x10D, "C"},
-    {0x10E, 0x111, "D"}, {0x112, 0x11B, "E"},    {0x11C, 0x123, "G"}, {0x124, 0x127, "H"},
-    {0x128, 0x131, "I"}, {0x132, 0x133, "IJ"},   {0x134, 0x135, "J"}, {0x136, 0x138, "K"},
-    {0x139, 0x142, "L"}, {0x143, 0x14B, "N"},    {0x14C, 0x151, "O"}, {0x152, 0x153, "OE"},
-    {0x154, 0x159, "R"}, {0x15A, 0x161, "S"},    {0x162, 0x167, "T"}, {0x168, 0x173, "U"},
-    {0x174, 0x175, "W"}, {0x176, 0x178, "Y"},    {0x179, 0x17E, "Z"}, {0x17F, 0x17F, "S"},
-    {0x192, 0x192, "F"}, {0x1E9E, 0x1E9E, "SS"},
-}};
 
 // Code page 437 from 0x80 on, as far as letters go; the rest are signs and box parts.
 constexpr char32_t kNoLetter = 0x25A0;
@@ -48,63 +16,6 @@ constexpr std::array<char32_t, 48> kCodePage437 = {
 };
 constexpr unsigned char kCodePage437SharpS = 0xE1;
 
-constexpr std::array<std::string_view, 22> kDeviceNames = {
-    "CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-
-bool DecodeUtf8(std::string_view bytes, std::u32string& text) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1, code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        text += code;
-        i += length;
-    }
-    return true;
-}
-
-std::string CleanPart(std::u32string_view part) {
-    std::string clean;
-    for (char32_t code : part) {
-        if (code < 0x80) {
-            const char c = host::ToUpperAscii(static_cast<char>(code));
-            clean += host::IsDosNameCharacter(c) ? c : '_';
-            continue;
-        }
-        const auto folding = std::find_if(kFoldings.begin(), kFoldings.end(), [&](const auto& f) {
-            return code >= f.first && code <= f.last;
-        });
-        clean += folding != kFoldings.end() ? folding->base : "_";
-    }
-    return clean;
-}
-
-bool IsDeviceName(std::string_view base) {
-    return std::find(kDeviceNames.begin(), kDeviceNames.end(), base) != kDeviceNames.end();
-}
-
 }  // namespace
 
 std::string LastComponent(std::string_view entryName) {
@@ -113,10 +24,9 @@ std::string LastComponent(std::string_view entryName) {
 }
 
 std::u32string DecodeEntryName(std::string_view bytes) {
+    if (std::optional<std::u32string> text = host::DecodeUtf8(bytes))
+        return *text;
     std::u32string text;
-    if (DecodeUtf8(bytes, text))
-        return text;
-    text.clear();
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
@@ -127,50 +37,6 @@ std::u32string DecodeEntryName(std::string_view bytes) {
             text += byte == kCodePage437SharpS ? char32_t{0xDF} : kNoLetter;
     }
     return text;
-}
-
-std::string ToDosName(std::u32string_view name) {
-    // DOS and Windows drop trailing dots and blanks, so "GAME." is "GAME" and ".." is nothing.
-    while (!name.empty() && (name.back() == U'.' || name.back() == U' '))
-        name.remove_suffix(1);
-    if (name.empty())
-        return {};
-    const std::size_t dot = name.find_last_of(U'.');
-    std::string base = CleanPart(dot == std::u32string_view::npos ? name : name.substr(0, dot));
-    std::string extension = dot == std::u32string_view::npos ? "" : CleanPart(name.substr(dot + 1));
-    if (base.empty())
-        base = "_";
-    base.resize(std::min(base.size(), kDosBaseLength));
-    if (IsDeviceName(base))
-        base = ("_" + base).substr(0, kDosBaseLength);
-    extension.resize(std::min(extension.size(), kDosExtensionLength));
-    return extension.empty() ? base : base + "." + extension;
-}
-
-void UniqueNames::Reserve(std::string_view name) {
-    taken_.insert(host::ToUpperAscii(name));
-}
-
-std::string UniqueNames::Take(const std::string& dosName) {
-    if (!dosName.empty() && taken_.insert(dosName).second)
-        return dosName;
-    const std::size_t dot = dosName.find('.');
-    const std::string base = dosName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : dosName.substr(dot);
-    unsigned smallest = 1;
-    for (std::size_t digits = 1; digits <= kMostSuffixDigits; ++digits, smallest *= 10) {
-        const Stem key{base.substr(0, kDosBaseLength - 1 - digits), extension, digits};
-        const auto next = next_.try_emplace(key, smallest).first;
-        for (; next->second < smallest * 10; ++next->second) {
-            const std::string candidate =
-                std::get<0>(key) + "~" + std::to_string(next->second) + extension;
-            if (taken_.insert(candidate).second) {
-                ++next->second;
-                return candidate;
-            }
-        }
-    }
-    throw UnpackFailure("no free DOS name is left for " + dosName);
 }
 
 }  // namespace cartivo::pkunzip

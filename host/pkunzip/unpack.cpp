@@ -17,6 +17,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
 #include "host/pkunzip/dos_names.h"
+#include "host/pkunzip/staging_name.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& destination) {
-        std::string pattern = (destination / ".pkunzip-XXXXXX").string();
+        std::string pattern = (destination / std::string(kStagingTemplate)).string();
         if (!::mkdtemp(pattern.data())) {
             throw UnpackFailure("cannot write into " + destination.string() + ": " +
                                 std::strerror(errno));
@@ -129,7 +130,7 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         return UnpackFailure("cannot write " + entryName + " as " + file.filename().string() +
                              ": " + std::strerror(error));
     };
-    const host::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    host::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid())
         throw cannotWrite(errno);
     std::vector<char> buffer(1 << 16);
@@ -149,6 +150,10 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
             throw cannotWrite(error);
     }
     ::fchmod(fd.get(), 0644);
+    // A network file system or a full quota may report a lost write only at close. No fsync:
+    // the emulator reads the file from the page cache, and the unpack folder is temporary.
+    if (::close(fd.Release()) != 0)
+        throw cannotWrite(errno);
 }
 
 // Never replaces what is there, also when another program made it a moment ago.

@@ -1,5 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "host/command_line.h"
@@ -53,8 +57,8 @@ TEST_F(DosBoxTest, PercentSignsReachTheProgramUnchanged) {
 
 TEST_F(DosBoxTest, TheUsersOwnDosBoxSettingsAreReadFirst) {
     test::WriteFile(prefix.path() / "dosbox.conf", "[cpu]\ncycles=max\n[autoexec]\nmount y \"" +
-                                                          folder.string() +
-                                                          "\"\ny:\necho user> USER.TXT\n");
+                                                       folder.string() +
+                                                       "\"\ny:\necho user> USER.TXT\n");
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
     EXPECT_TRUE(fs::exists(folder / "USER.TXT")) << "the user's configuration was read";
@@ -208,6 +212,171 @@ TEST_F(DosBoxTest, DrivesWhoseFoldersCannotBeQuotedAreLeftOutOfTheMounts) {
     }
     EXPECT_FALSE(fs::exists(breakDrive / "TAILOUT.TXT"));
     EXPECT_EQ(host.tasks().RunningCount(), 0u);
+}
+
+TEST_F(DosBoxTest, ABatchProgramEndsAndTheStartEchoesNoCommand) {
+    fs::copy_file(folder / "genem.exe", folder / "TAIL.EXE");
+    test::WriteFile(folder / "RUN.BAT", "TAIL.EXE %1 %2\r\n");
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    EXPECT_EQ(RunAndRead("RUN.BAT -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    // With echo on, DOSBox shows each line of its batch after a prompt, "C:\>mount c ...".
+    const std::string screen = ToUpperAscii(ReadFile(folder / "SCREEN.TXT"));
+    EXPECT_EQ(screen.size(), 2000u);
+    for (const char* echoed : {">MOUNT", ">CD ", ">CALL", ">C:", ">EXIT", ">@ECHO"})
+        EXPECT_EQ(screen.find(echoed), std::string::npos) << echoed << " in " << screen;
+}
+
+TEST_F(DosBoxTest, OurFullSpeedDefaultsComeFirstAndTheUsersSettingsWin) {
+    test::WriteFile(prefix.path() / "dosbox.conf",
+                    "[cpu]\ncycles=fixed 4321\n[autoexec]\nmount y \"" + folder.string() +
+                        "\"\nconfig -get cpu cycles > "
+                        "y:\\CYCLES.TXT\nconfig -get cpu core > "
+                        "y:\\CORE.TXT\n");
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "fixed 4321") << "the user's setting wins";
+    EXPECT_EQ(ReadFile(folder / "CORE.TXT"), "dynamic") << "our default stands where the user "
+                                                           "says nothing";
+
+    // Without a dosbox.conf of the user's, both of ours hold.
+    fs::remove(prefix.path() / "dosbox.conf");
+    test::WriteFile(folder / "SHOW.BAT",
+                    "config -get cpu cycles > CYCLES.TXT\r\nconfig -get cpu core > CORE.TXT\r\n");
+    RunAndRead("SHOW.BAT");
+    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "max");
+    EXPECT_EQ(ReadFile(folder / "CORE.TXT"), "dynamic");
+}
+
+TEST_F(DosBoxTest, DosBoxWritesNothingIntoTheUsersHome) {
+    const fs::path home = prefix.path() / "home";
+    fs::create_directories(home);
+    const char* previous = std::getenv("HOME");
+    const std::string previousHome = previous ? previous : "";
+    setenv("HOME", home.c_str(), 1);
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    const std::string out = RunAndRead("genem.exe -frame 2");
+    if (previous)
+        setenv("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(out, " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    // The sound libraries DOSBox loads may keep their own folders there; DOSBox itself must not.
+    EXPECT_FALSE(fs::exists(home / ".dosbox"));
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        EXPECT_EQ(entry.path().string().find("dosbox"), std::string::npos) << entry.path();
+}
+
+TEST(DosBoxPrefix, ARelativePrefixIsMadeAbsoluteAndDosProgramsRun) {
+    TempPrefix scratch;
+    fs::current_path(scratch.path());
+    const fs::path relative = "relative-prefix";
+    setenv("CARTIVO_PREFIX", relative.c_str(), 1);
+    LinuxHost host{{{}, std::vector<std::filesystem::path>{}, nullptr, {}}};
+    EXPECT_EQ(host.drives().prefix(), scratch.path() / relative);
+    EXPECT_TRUE(fs::is_directory(scratch.path() / relative / "drive_c"));
+    const fs::path folder = scratch.path() / relative / "drive_c" / "EMU";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE", folder / "GENEM.EXE");
+    host.ChangeDrive("C:");
+    host.ChangeDirectory("C:\\EMU");
+    const int task = host.StartProgram("GENEM.EXE -frame 2", WindowStyle::Normal,
+                                       ErrorOutput::Inherit, TaskFollowUp::Awaited);
+    EXPECT_TRUE(host.WaitForTask(task, 60s)) << "DOSBox did not end";
+    EXPECT_EQ(ReadFile(folder / "TAILOUT.TXT"), " -frame 2\r\nC:\\EMU\r\n");
+}
+
+TEST(DosBoxPrefix, RunFilesOfEndedLaunchersAreRemovedAtStartUp) {
+    TempPrefix scratch;
+    // A process that has ended and been reaped: its number is free.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string gone = "dosbox-run-" + std::to_string(ended) + "-3.conf";
+    const std::string ours = "dosbox-run-" + std::to_string(getpid()) + "-1.conf";
+    const std::vector<std::string> kept = {ours, "dosbox.conf", "dosbox-run-notes.conf",
+                                           "dosbox-run-" + std::to_string(ended) + ".conf"};
+    test::WriteFile(scratch.path() / gone, "[autoexec]\n");
+    for (const std::string& name : kept)
+        test::WriteFile(scratch.path() / name, "[autoexec]\n");
+    LinuxHost host{{scratch.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
+    EXPECT_FALSE(fs::exists(scratch.path() / gone));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(scratch.path() / name)) << name;
+}
+
+// Where DOS can open a path as it is written, and where an image must be placed for it.
+TEST_F(DosBoxTest, DosCanOpenOnlyShortNamesOnItsOwnDrives) {
+    const fs::path d = prefix.AddDrive('D', prefix.path() / "My Roms");
+    test::WriteFile(d / "GAME.BIN", "game");
+    test::WriteFile(d / "Streets of Rage 2 (USA).bin", "streets");
+    test::WriteFile(prefix.driveC() / "ROMS" / "sonic.bin", "sonic");
+    prefix.AddDrive('E', prefix.path() / "say \"hi\"");
+    fs::create_directories(prefix.path() / "say \"hi\"");
+    test::WriteFile(prefix.path() / "say \"hi\"" / "GAME.BIN", "quoted");
+    prefix.AddDrive('F', prefix.path() / "unplugged");
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"C:\\ROMS\\SONIC.BIN", true},
+        {"c:\\roms\\sonic.bin", true},
+        {"..\\..\\ROMS\\sonic.bin", true},
+        {"C:\\ROMS\\MISSING.BIN", true},  // what DOS does with a missing file is the program's
+        {"D:\\GAME.BIN", true},           // the drive's folder may have blanks, DOS sees D:
+        {"D:\\Streets of Rage 2 (USA).bin", false},
+        {"D:\\LONGNAME.BINX", false},
+        {"D:\\LONGERNAME.BIN", false},
+        {"Z:" + (prefix.driveC() / "ROMS" / "sonic.bin").string(), false},
+        {"E:\\GAME.BIN", false},  // a drive whose folder cannot be mounted
+        {"F:\\GAME.BIN", false},  // not ready
+        {"Q:\\GAME.BIN", false},  // no such drive
+        {"C:\\ROMS\\A+B.BIN", false},
+        {"C:\\ROMS\\*.BIN", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host.DosCanOpen(c.path), c.opens) << c.path;
+    EXPECT_TRUE(host.IsDosProgram("C:\\SEGA\\GENEM\\genem.exe"));
+    test::WriteScript(prefix.driveC() / "NATIVE.EXE", "exit 0\n");
+    test::WriteFile(prefix.driveC() / "JUNK.EXE", "junk");
+    EXPECT_FALSE(host.IsDosProgram("C:\\NATIVE.EXE"));
+    EXPECT_FALSE(host.IsDosProgram("C:\\JUNK.EXE"));
+    EXPECT_FALSE(host.IsDosProgram("C:\\MISSING.EXE"));
+}
+
+TEST_F(DosBoxTest, APlacedImageIsALinkThatDeletingRemovesAloneAndDosOpensIt) {
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    const fs::path image = roms / "Streets of Rage 2 (USA).bin";
+    test::WriteFile(image, "streets of rage");
+    fs::permissions(image, fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directories(prefix.driveC() / "CV.TMP");
+    host.LinkOrCopyFile("D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN");
+    const fs::path placed = prefix.driveC() / "CV.TMP" / "STREETS_.BIN";
+    EXPECT_TRUE(fs::is_symlink(placed));
+    EXPECT_EQ(fs::read_symlink(placed), image) << "an absolute link, whatever DOSBox's folder";
+    EXPECT_THROW(host.LinkOrCopyFile("D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN"),
+                 HostError)
+        << "never over a name that is there";
+    EXPECT_THROW(host.LinkOrCopyFile("D:\\MISSING.BIN", "C:\\CV.TMP\\MISSING.BIN"), HostError);
+    EXPECT_THROW(host.LinkOrCopyFile("C:\\SEGA", "C:\\CV.TMP\\SEGA.BIN"), HostError);
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "CV.TMP" / "MISSING.BIN"));
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "CV.TMP" / "SEGA.BIN"));
+
+    // DOS opens the link: the stand-in copies the file its tail names.
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    RunAndRead("genem.exe -frame 2 C:\\CV.TMP\\STREETS_.BIN");
+    EXPECT_EQ(ReadFile(folder / "TAILCOPY.BIN"), "streets of rage");
+
+    // A link to a read-only file, and one whose target is gone, are files that deleting removes.
+    test::WriteFile(roms / "gone.bin", "gone");
+    host.LinkOrCopyFile("D:\\gone.bin", "C:\\CV.TMP\\GONE.BIN");
+    fs::remove(roms / "gone.bin");
+    EXPECT_EQ(host.FindFirstFile("C:\\CV.TMP\\GONE.*"), "GONE.BIN");
+    host.DeleteFiles("C:\\CV.TMP\\*.*");
+    EXPECT_TRUE(fs::is_empty(prefix.driveC() / "CV.TMP"));
+    EXPECT_EQ(ReadFile(image), "streets of rage") << "the target is never touched";
 }
 
 }  // namespace

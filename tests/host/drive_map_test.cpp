@@ -121,5 +121,40 @@ TEST(DriveMapDefaults, CreatesDriveCAndZOnFirstUse) {
     EXPECT_EQ(drives.Letters(), (std::vector<char>{'C', 'Z'}));
 }
 
+TEST(DriveMapDefaults, AMissingCIsMadeAgainWhileARemovedZStaysRemoved) {
+    TempPrefix scratch;
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;  // what dosdevices holds before the start
+        std::vector<char> letters;         // the drives after it
+    };
+    const Case cases[] = {
+        {"made by hand with only D:", {"d:"}, {'C', 'D'}},
+        {"C: removed", {"z:"}, {'C', 'Z'}},
+        {"empty", {}, {'C'}},
+    };
+    const fs::path roms = scratch.path() / "roms";
+    fs::create_directories(roms);
+    for (const Case& c : cases) {
+        const fs::path prefix = scratch.path() / c.what;
+        fs::create_directories(prefix / "dosdevices");
+        for (const std::string& entry : c.entries)
+            fs::create_directory_symlink(entry == "z:" ? fs::path("/") : roms,
+                                         prefix / "dosdevices" / entry);
+        DriveMap drives(prefix);
+        EXPECT_EQ(drives.Letters(), c.letters) << c.what;
+        EXPECT_EQ(fs::read_symlink(prefix / "dosdevices" / "c:"), "../drive_c") << c.what;
+        EXPECT_TRUE(fs::is_directory(prefix / "drive_c")) << c.what;
+        EXPECT_EQ(drives.DriveRoot('C'), fs::canonical(prefix / "drive_c")) << c.what;
+    }
+    // A C: of the user's own, even one whose disk is unplugged, is left as it is.
+    const fs::path own = scratch.path() / "own";
+    fs::create_directories(own / "dosdevices");
+    fs::create_directory_symlink(scratch.path() / "unplugged", own / "dosdevices" / "c:");
+    DriveMap drives(own);
+    EXPECT_EQ(fs::read_symlink(own / "dosdevices" / "c:"), scratch.path() / "unplugged");
+    EXPECT_FALSE(fs::exists(own / "drive_c"));
+}
+
 }  // namespace
 }  // namespace cartivo::host

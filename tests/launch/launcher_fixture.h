@@ -19,14 +19,12 @@ namespace cartivo::test {
 // A launcher on a real host in a temporary prefix, with recorded boxes and controls.
 class LauncherTest : public ::testing::Test {
 protected:
-    // An emulator stand-in that writes its arguments, one a line, and its working folder.
+    // An emulator stand-in, a native program, that records how it was started.
     std::filesystem::path MakeEmulator(const std::string& dosFolder, const std::string& name) {
         const std::filesystem::path folder = Native(dosFolder);
         std::filesystem::create_directories(folder);
-        WriteScript(folder / name,
-                    "out=\"$(dirname \"$0\")/args.txt\"\n: > \"$out.part\"\n"
-                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
-                    "pwd >> \"$out.part\"\nmv \"$out.part\" \"$out\"\n");
+        std::filesystem::copy_file(CARTIVO_EMULATOR_STAND_IN, folder / name,
+                                   std::filesystem::copy_options::overwrite_existing);
         return folder;
     }
 
@@ -41,6 +39,14 @@ protected:
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+
+    // The name the emulator stand-in in the folder was started by, once RecordedRun saw it run.
+    static std::string StartedAs(const std::filesystem::path& folder) {
+        std::string name;
+        std::ifstream in(folder / "started-as.txt");
+        std::getline(in, name);
+        return name;
     }
 
     // Waits until every program the host started has ended and been reaped, so that what it

@@ -1,7 +1,11 @@
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "tests/launch/launcher_fixture.h"
 #include "tests/support/zip_files.h"
@@ -132,6 +136,14 @@ TEST_F(PackedImageTest, ArchivePathsWithTwoBlanksInARowAndImagesWithAccentsAreUn
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
 }
 
+TEST_F(PackedImageTest, AnEmptyUnpackFolderLeftBehindIsUsedAsItStands) {
+    fs::create_directories(unpack);
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.md", "md"}});
+    EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\GAME.ZIP", 1), "C:\\CV.TMP\\GAME.MD");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_TRUE(fs::exists(unpack / "GEN_CV.TMP"));
+}
+
 TEST_F(PackedImageTest, ArchivesWithoutAnImageOrUnreadableOnesAreReported) {
     MakeZipWithTool(prefix.driveC() / "ROMS" / "MGD.ZIP", {{"game.mgd", "mgd"}});
     controls.imagePath = "C:\\ROMS\\MGD.ZIP";
@@ -238,7 +250,13 @@ TEST_F(PackedImageTest, AnUnpackFolderThatCannotBePreparedIsReported) {
     MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin"}});
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
 
-    fs::create_directories(unpack / "SUB");  // holds no ordinary file: it stays, and MkDir fails
+    // A folder of no ordinary file is left by the clearing and used as it stands; the next
+    // clearing cannot remove it for the sub-folder, and says so.
+    fs::create_directories(unpack / "SUB");
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
+    fs::remove(emulatorFolder / "args.txt");
     launcher.Run();
     ExpectUnpackFailure("C:\\CV.TMP");
 
@@ -266,6 +284,93 @@ TEST_F(PackedImageTest, QuitClearsTheUnpackFolderOrReportsAndStillSaves) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("C:\\CV.TMP"), std::string::npos);
     EXPECT_TRUE(fs::exists(prefix.driveC() / "Cartivo.ini")) << "the settings are still saved";
+}
+
+// The unpacker's staging folders in the unpack folder.
+std::vector<fs::path> StagingFoldersIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".pkunzip-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST_F(PackedImageTest, AnUnpackerKilledPartWayDoesNotStopTheNextPackedRun) {
+    // Enough data that the unpacker is still writing when it is killed.
+    MakeZipWithPython(prefix.driveC() / "ROMS" / "BIG.ZIP",
+                      "for i in range(48):\n"
+                      "    z.writestr('PART%02d.BIN' % i, bytes(4 << 20), zipfile.ZIP_DEFLATED)\n");
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin image"}});
+
+    // The unpack folder as a Run leaves it, with the unpacker killed once it has begun writing.
+    fs::create_directories(unpack);
+    WriteFile(unpack / "GEN_CV.TMP", "marker");
+    const std::string unpacker = std::string(CARTIVO_BIN_DIR) + "/pkunzip";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(unpacker.c_str(), "pkunzip", "C:\\ROMS\\BIG.ZIP", "C:\\CV.TMP", nullptr);
+        ::_exit(127);
+    }
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+        for (const fs::path& staging : StagingFoldersIn(unpack)) {
+            std::error_code ignored;
+            writing = writing || !fs::is_empty(staging, ignored);
+        }
+        if (!writing)
+            std::this_thread::sleep_for(1ms);
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(writing) << "the unpacker never began writing";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the unpacker finished before it was killed";
+    ASSERT_EQ(StagingFoldersIn(unpack).size(), 1u);
+
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
+    EXPECT_TRUE(StagingFoldersIn(unpack).empty());
+    EXPECT_FALSE(fs::exists(unpack / "PART00.BIN"));
+}
+
+TEST_F(PackedImageTest, OnlyTheUnpackersOwnHiddenFoldersAreCleared) {
+    // Lookalikes that the unpacker never makes: each keeps the folder, and stays whole.
+    const fs::path outside = prefix.path() / "outside";
+    fs::create_directories(outside);
+    WriteFile(outside / "KEEP.BIN", "keep");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {".pkunzip-AbC123", [&](const fs::path& p) { fs::create_directory_symlink(outside, p); }},
+        {".pkunzip-AB", [](const fs::path& p) { fs::create_directories(p); }},
+        {".pkunzip-AbC1234", [](const fs::path& p) { fs::create_directories(p); }},
+        {".pkunzip-AbC_23", [](const fs::path& p) { fs::create_directories(p); }},
+        {".other", [](const fs::path& p) { fs::create_directories(p); }},
+    };
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin image"}});
+    controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        fs::create_directories(unpack);
+        WriteFile(unpack / "GEN_CV.TMP", "marker");
+        c.make(unpack / c.name);
+        if (!fs::is_symlink(unpack / c.name))
+            WriteFile(unpack / c.name / "THEIRS.TXT", "theirs");
+        launcher.Run();
+        ExpectUnpackFailure("not empty");
+        EXPECT_EQ(ReadFile(unpack / c.name /
+                           (fs::is_symlink(unpack / c.name) ? "KEEP.BIN" : "THEIRS.TXT")),
+                  fs::is_symlink(unpack / c.name) ? "keep" : "theirs");
+        fs::remove_all(unpack);
+    }
+    EXPECT_EQ(ReadFile(outside / "KEEP.BIN"), "keep");
 }
 
 TEST_F(PackedImageTest, ThePackedImageRunsInDosBoxToo) {

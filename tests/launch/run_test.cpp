@@ -36,6 +36,7 @@ TEST_F(RunTest, StartsGenemByItsBareNameInItsOwnDirectory) {
     EXPECT_EQ(RecordedRun(folder),
               (std::vector<std::string>{"-nosound", "-japan", "-frame", "10", "-z80", "-nojoy",
                                         "C:\\ROMS\\GAME.BIN", folder.string()}));
+    EXPECT_EQ(StartedAs(folder), "genem.exe") << "started by its bare name, not its full path";
     EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
     EXPECT_EQ(host.CurrentDirectory(), "C:\\sega\\genem");
 }
@@ -60,6 +61,7 @@ TEST_F(RunTest, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
         EXPECT_TRUE(boxes.shown.empty()) << c.file;
         EXPECT_EQ(controls.emulatorPath, c.rebuilt);
         EXPECT_EQ(RecordedRun(folder).front(), "-frame") << c.file;
+        EXPECT_EQ(StartedAs(folder), c.program) << "started by its bare name, not its full path";
         EXPECT_EQ(host.CurrentDirectory(), std::string(c.folder));
         host.ChangeDirectory("C:\\");
     }
@@ -131,6 +133,131 @@ TEST_F(RunTest, TheDosEmulatorRunsInDosBoxWithTheCommandLine) {
     const fs::path out = prefix.driveC() / "SEGA" / "GENEM" / "TAILOUT.TXT";
     AwaitEveryTaskEnded();
     EXPECT_EQ(ReadFile(out), " -frame 2 -fakedz80 C:\\ROMS\\SONIC.BIN\r\nC:\\SEGA\\GENEM\r\n");
+}
+
+// A DOS emulator, the stand-in that writes its tail and copies the file its tail names.
+class DosRunTest : public RunTest {
+protected:
+    DosRunTest() {
+        fs::create_directories(emulatorFolder);
+        fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE", emulatorFolder / "GENEM.EXE");
+        controls.emulatorPath = "C:\\SEGA\\GENEM\\GENEM.EXE";
+        controls.checks = {{CheckBox::Joypad, 1}};
+    }
+
+    // Runs the emulator on the image; gives the tail it got and what it read from its last word.
+    std::pair<std::string, std::string> RunOn(const std::string& image) {
+        fs::remove(emulatorFolder / "TAILOUT.TXT");
+        fs::remove(emulatorFolder / "TAILCOPY.BIN");
+        controls.imagePath = image;
+        launcher.Run();
+        AwaitEveryTaskEnded();
+        const std::string out = ReadFile(emulatorFolder / "TAILOUT.TXT");
+        return {out.substr(0, out.find("\r\n")), ReadFile(emulatorFolder / "TAILCOPY.BIN")};
+    }
+
+    fs::path emulatorFolder = prefix.driveC() / "SEGA" / "GENEM";
+    fs::path unpackFolder = prefix.driveC() / "CV.TMP";
+};
+
+TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder) {
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
+    WriteFile(roms / "Streets of Rage 3 (USA).bin", "streets 3");
+    WriteFile(roms / "Pok\xC3\xA9mon Caf\xC3\xA9.md", "pokemon");
+    WriteFile(roms / "GAME.BIN", "short");
+    WriteFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin", "sonic");
+    const std::string onZ = "Z:" + (prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin").string();
+    struct Case {
+        std::string image;
+        std::string given;  // the emulator's tail after the flags
+        std::string read;   // what DOS read from it
+    };
+    const Case cases[] = {
+        {"D:\\GAME.BIN", "D:\\GAME.BIN", "short"},  // DOS opens it: unchanged
+        {onZ, "C:\\CV.TMP\\SONIC_TH.BIN", "sonic"},
+        {"D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN", "streets"},
+        {"D:\\Streets of Rage 3 (USA).bin", "C:\\CV.TMP\\STREET~1.BIN", "streets 3"},
+        {"D:\\Pok\xC3\xA9mon Caf\xC3\xA9.md", "C:\\CV.TMP\\POKEMON_.MD", "pokemon"},
+        {"..\\..\\ROMS\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_~1.BIN", "sonic"},
+    };
+    for (const Case& c : cases) {
+        const auto [tail, read] = RunOn(c.image);
+        EXPECT_TRUE(boxes.shown.empty()) << c.image << ": " << boxes.shown.front().text;
+        EXPECT_EQ(tail, " -frame 2 " + c.given) << c.image;
+        EXPECT_EQ(read, c.read) << c.image << ": DOS opened what it was given";
+        EXPECT_EQ(controls.imagePath, c.image) << "the image text is never changed";
+    }
+    EXPECT_TRUE(fs::is_symlink(unpackFolder / "STREETS_.BIN"));
+
+    // The next packed image's Run clears the folder: the links go, never what they point to.
+    launcher.ClearUnpackDir();
+    EXPECT_FALSE(fs::exists(unpackFolder));
+    EXPECT_EQ(ReadFile(roms / "Streets of Rage 2 (USA).bin"), "streets");
+    EXPECT_EQ(ReadFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin"), "sonic");
+}
+
+TEST_F(DosRunTest, AnImageThatCannotBePlacedIsReportedAndNothingStarts) {
+    prefix.AddDrive('D', prefix.path() / "My Roms");
+    for (const std::string& image :
+         {std::string("D:\\No Such Game (USA).bin"), std::string("Q:\\GAME.BIN"),
+          "Z:" + prefix.driveC().string()}) {
+        boxes.shown.clear();
+        controls.imagePath = image;
+        launcher.Run();
+        ASSERT_EQ(boxes.shown.size(), 1u) << image;
+        EXPECT_EQ(boxes.shown[0].style, 16);
+        EXPECT_EQ(boxes.shown[0].title, "Run");
+        EXPECT_EQ(boxes.shown[0].text.rfind("Cannot give the image " + image + " to genem.exe", 0),
+                  0u)
+            << boxes.shown[0].text;
+        EXPECT_EQ(host.TaskCount(), 0u) << image;
+        EXPECT_EQ(host.CurrentDirectory(), "C:\\") << "the directories are put back";
+        EXPECT_FALSE(fs::exists(unpackFolder)) << "no empty unpack folder is left to stop a "
+                                                  "packed image's Run";
+    }
+    EXPECT_FALSE(fs::exists(emulatorFolder / "TAILOUT.TXT"));
+}
+
+TEST_F(RunTest, ANativeEmulatorGetsEveryImagePathUnchanged) {
+    const fs::path folder = MakeEmulator("C:\\sega\\genem", "genem.exe");
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
+    controls.emulatorPath = "c:\\sega\\genem\\genem.exe";
+    controls.imagePath = "D:\\Streets of Rage 2 (USA).bin";
+    controls.checks = {{CheckBox::Joypad, 1}};
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(RecordedRun(folder),
+              (std::vector<std::string>{"-frame", "2", "D:\\Streets", "of", "Rage", "2",
+                                        "(USA).bin", folder.string()}));
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "CV.TMP"));
+}
+
+TEST(FirstStart, AHandMadeDosdevicesWithOnlyDGetsItsCAndShowsOnlyTheFirstRunBoxes) {
+    TempPrefix scratch;
+    const fs::path fresh = scratch.path() / "fresh";
+    const fs::path roms = scratch.path() / "roms";
+    fs::create_directories(fresh / "dosdevices");
+    fs::create_directories(roms);
+    fs::create_directory_symlink(roms, fresh / "dosdevices" / "d:");
+    fs::current_path(scratch.path());  // started from a folder on no drive, as from home
+    ScriptedMessageBox boxes;
+    int ends = 0;
+    const std::unique_ptr<host::Host> host =
+        host::MakeHost({fresh, std::vector<fs::path>{}, &boxes, [&] { ++ends; }});
+    RecordingControls controls;
+    launch::Launcher launcher(*host, controls);
+    EXPECT_TRUE(launcher.LoadSettings());
+    EXPECT_EQ(fs::read_symlink(fresh / "dosdevices" / "c:"), "../drive_c");
+    EXPECT_TRUE(fs::is_directory(fresh / "drive_c"));
+    EXPECT_FALSE(fs::exists(fresh / "dosdevices" / "z:")) << "Z: is made only with dosdevices";
+    std::vector<std::string> titles;
+    for (const ShownBox& box : boxes.shown)
+        titles.push_back(box.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Ouch!", "Check your config !"}));
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(fs::exists(fresh / "drive_c" / "Cartivo.ini"));
 }
 
 }  // namespace

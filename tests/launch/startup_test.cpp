@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "launch/settings_file.h"
@@ -118,6 +119,56 @@ TEST_F(StartupTest, QuitSavesIntoTheFolderOfStartUp) {
     launcher.Quit();
     EXPECT_EQ(ReadFile(prefix.driveC() / "Games" / "Cartivo.ini").substr(0, 10), "[Genesis C");
     EXPECT_FALSE(fs::exists(prefix.driveC() / "Cartivo.ini"));
+}
+
+// Every Cartivo.ini under drive C:, to show that a save went nowhere else.
+std::vector<fs::path> SettingsFilesUnder(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == "Cartivo.ini")
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) {
+    // DOS drops a trailing blank and splits at a backslash, so neither name survives a trip
+    // through DOS text; "trail" and "back" are there to catch a save that lands in them.
+    fs::create_directories(prefix.driveC() / "trail");
+    fs::create_directories(prefix.driveC() / "back" / "slash");
+    const fs::path cases[] = {"trail ", "back\\slash", "blank \\and\\ "};
+    std::vector<fs::path> expectedFiles;
+    for (const fs::path& name : cases) {
+        SCOPED_TRACE(name.string());
+        const fs::path folder = prefix.driveC() / name;
+        fs::create_directories(folder);
+        WriteFile(folder / "Cartivo.ini", kDefaultFile);
+        expectedFiles.push_back(folder / "Cartivo.ini");
+        fs::current_path(folder);
+        // The host takes its start from the process's working folder, as at a real start.
+        const auto startedHost =
+            host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes,
+                            [this] { ++endCount; }});
+        RecordingControls window;
+        launch::Launcher started(*startedHost, window);
+        ASSERT_TRUE(started.LoadSettings());
+        EXPECT_EQ(started.path(), "C:\\" + name.string()) << "shown as DOS text";
+        window.emulatorPath = "D:\\EMU\\gennew.exe";
+        window.frames = 77;
+        window.top = 1890;
+        startedHost->ChangeDirectory("C:\\");  // as Run leaves it
+        boxes.shown.clear();
+        const int endsBefore = endCount;
+        EXPECT_EQ(started.Quit(), launch::QuitOutcome::Ended);
+        EXPECT_EQ(endCount, endsBefore + 1);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+        EXPECT_EQ(ReadFile(folder / "Cartivo.ini"),
+                  "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nD:\\EMU\\gennew.exe\r\n"
+                  "1 - USA text in game\r\n77\r\n0\r\n0\r\n 1890\r\n 100\r\n0\r\n0\r\n0\r\n");
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        EXPECT_EQ(SettingsFilesUnder(prefix.driveC()), expectedFiles) << "written elsewhere";
+    }
 }
 
 TEST_F(StartupTest, AShortFileFillsInDefaultsAndWritesNothingUntilQuit) {

@@ -1,7 +1,10 @@
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -338,6 +341,21 @@ TEST_F(PkunzipTest, AnArchiveOfTooManyEntriesIsRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_EQ(pkunzip::UnpackArchive(roms / "ENOUGH.ZIP", out).size(), 10000u);
     EXPECT_TRUE(fs::exists(out / "A~9999.BIN"));
+}
+
+TEST_F(PkunzipTest, AnEntryThatCannotBeWrittenFailsTheWholeUnpackNamingIt) {
+    // A really full disk: a small tmpfs on the folder, which needs root.
+    if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+    MakeZipWithTool(roms / "BIG.ZIP", {{"a.bin", "small"},
+                                       {"Big Game (USA).bin", std::string(512 * 1024, 'x')},
+                                       {"z.bin", "after"}});
+    const host::TaskEnd end = Unpack("C:\\ROMS\\BIG.ZIP");
+    const std::set<std::string> written = Written();
+    ::umount2(out.c_str(), MNT_DETACH);
+    EXPECT_NE(end.exitCode, 0);
+    EXPECT_NE(end.errorOutput.find("Big Game (USA).bin"), std::string::npos) << end.errorOutput;
+    EXPECT_TRUE(written.empty()) << "never a success with a file missing";
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace cartivo::host {
+
+// The characters of UTF-8 text, or nothing when the bytes are not valid UTF-8.
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
+
+// An upper-case 8.3 name: letters folded to their ASCII base (é to E), the characters DOS
+// forbids replaced by "_", and DOS device names (CON, NUL, COM1...) changed to "_CON" and the
+// like, since DOS opens the device for those. Empty when nothing of the name is left.
+std::string ToDosName(std::u32string_view name);
+
+// Hands out DOS names no other holds, with a "~1"-style suffix on a clash. Each suffix length
+// keeps its next number per stem, so n clashing names cost n log n, not n squared.
+class UniqueNames {
+public:
+    // A name already in use (any letter case), never handed out.
+    void Reserve(std::string_view name);
+    // An empty dosName, a name of which nothing was left, gets a bare "~N" name. Throws
+    // HostError when every suffix of the stem is taken.
+    std::string Take(const std::string& dosName);
+
+private:
+    using Stem = std::tuple<std::string, std::string, std::size_t>;  // stem, extension, digits
+    std::set<std::string> taken_;
+    std::map<Stem, unsigned> next_;
+};
+
+}  // namespace cartivo::host
