@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/command_button.h"
 #include "ui/period_look.h"
 #include "ui/twips.h"
 #include "ui/widget_factory.h"
@@ -22,9 +23,9 @@ QLabel* MakeCentredLabel(QWidget* parent, const char* name, const char* text, Tw
 
 }  // namespace
 
-AboutBox::AboutBox(QWidget* owner)
+AboutBox::AboutBox()
     // A window of its own rather than a tool window, so it keeps its task-bar button.
-    : SecondaryWindow(owner, Qt::Window, QPoint(2610, 3195)) {
+    : SecondaryWindow(Qt::Window, QPoint(2610, 3195)) {
     setObjectName("AboutGen");
     setWindowTitle("About...");
     setWindowIcon(PeriodIcon("about"));
@@ -49,8 +50,7 @@ AboutBox::AboutBox(QWidget* owner)
     MakeCentredLabel(frame, "Label5", "Write to us through the project's issue tracker",
                      {120, 600, 3735, 255}, LabelBackground::Transparent);
 
-    auto* ok = Place<QPushButton>(this, "Command1", {2880, 2520, 1095, 375}, "Ok...");
-    ok->setAutoDefault(false);
+    CommandButton* ok = MakeButton(this, "Command1", "Ok...", {2880, 2520, 1095, 375});
     connect(ok, &QPushButton::clicked, this, &QWidget::hide);
 }
 

@@ -9,7 +9,7 @@ class AboutBox final : public SecondaryWindow {
     Q_OBJECT
 
 public:
-    explicit AboutBox(QWidget* owner);
+    AboutBox();
 };
 
 }  // namespace cartivo::ui

@@ -1,7 +1,7 @@
 #include "ui/directory_list.h"
 
 #include <QKeyEvent>
-#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
@@ -11,6 +11,31 @@ namespace cartivo::ui {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kDepthRole = Qt::UserRole + 1;
+// One level of the tree: an entry starts this much to the right of its parent.
+constexpr int kIndentPixels = 8;
+
+// Draws each entry, its folder icon included, indented by its depth below the root.
+class IndentingDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + Indent(index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+    }
+
+private:
+    static int Indent(const QModelIndex& index) {
+        return index.data(kDepthRole).toInt() * kIndentPixels;
+    }
+};
 
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
@@ -27,20 +52,26 @@ std::vector<std::string> SplitComponents(const std::string& path) {
 
 }  // namespace
 
-DirectoryList::DirectoryList(host::Host& host, QWidget* parent) : FolderList(host, parent) {
+DirectoryList::DirectoryList(host::Host& host, QWidget* parent)
+    : FolderList(host, parent),
+      openFolder_(":/cartivo/folder-open16.png"),
+      closedFolder_(":/cartivo/folder-closed16.png") {
+    setItemDelegate(new IndentingDelegate(this));
+    setIconSize(QSize(16, 16));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::Open);
 }
 
 void DirectoryList::Fill() {
     clear();
-    const QIcon openFolder = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedFolder = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const std::string path = Path();
     std::string walked = path.substr(0, 3);
+    // The path from the root is open folders, each a level deeper; the sub-folders are closed
+    // folders one level below the last.
     auto add = [&](const std::string& text, const std::string& target, int depth, bool open) {
-        auto* item = new QListWidgetItem(open ? openFolder : closedFolder,
-                                         QString(depth * 2, ' ') + QString::fromStdString(text));
+        auto* item =
+            new QListWidgetItem(open ? openFolder_ : closedFolder_, QString::fromStdString(text));
         item->setData(kPathRole, QString::fromStdString(target));
+        item->setData(kDepthRole, depth);
         addItem(item);
         return item;
     };

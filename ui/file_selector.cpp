@@ -5,6 +5,7 @@
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "ui/command_button.h"
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
@@ -16,13 +17,13 @@ namespace cartivo::ui {
 
 namespace {
 
+// A list or text box takes its background from the base colour; its scroll bars and buttons
+// keep the period's grey.
 void Colour(QWidget& widget, const std::optional<QColor>& background, bool blackText = false) {
     if (!background)
         return;
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Base, *background);
-    palette.setColor(QPalette::Button, *background);
-    palette.setColor(QPalette::Window, *background);
     if (blackText)
         palette.setColor(QPalette::Text, kDirectoryTextColour);
     widget.setPalette(palette);
@@ -63,8 +64,8 @@ const FileSelectorDesign& ExeFileSelectorDesign() {
 }
 
 FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
-                           std::function<void(const std::string&)> deliver, QWidget* owner)
-    : SecondaryWindow(owner, Qt::Tool, design.screenTwips),
+                           std::function<void(const std::string&)> deliver)
+    : SecondaryWindow(Qt::Tool, design.screenTwips),
       host_(host),
       design_(design),
       deliver_(std::move(deliver)) {
@@ -86,11 +87,10 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     file1_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
                              design.pattern);
     text1_ = Place<QLineEdit>(this, "text1", {2520, 2280, 4695, 375});
-    command1_ = Place<QPushButton>(this, "COmmand1", {2400, design.acceptTop, 975, 375},
-                                   design.acceptCaption);
-    command2_ = Place<QPushButton>(this, "Command2", {6360, 2880, 975, 375}, "Cancel");
-    for (QPushButton* button : {command1_, command2_})
-        button->setAutoDefault(false);
+    KeepWholeTexts(*text1_);
+    command1_ =
+        MakeButton(this, "COmmand1", design.acceptCaption, {2400, design.acceptTop, 975, 375});
+    command2_ = MakeButton(this, "Command2", "Cancel", {6360, 2880, 975, 375});
 
     const QFont listFont = ArialFont(8.25, design.boldLists);
     for (QWidget* list : {static_cast<QWidget*>(drive1_), static_cast<QWidget*>(dir1_),

@@ -45,7 +45,7 @@ class FileSelector final : public SecondaryWindow {
 public:
     // deliver receives the chosen path for the main window's text box.
     FileSelector(host::Host& host, const FileSelectorDesign& design,
-                 std::function<void(const std::string&)> deliver, QWidget* owner);
+                 std::function<void(const std::string&)> deliver);
 
     std::string SelectedText() const;
 

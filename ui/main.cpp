@@ -6,6 +6,9 @@
 
 int main(int argc, char** argv) {
     cartivo::host::QtMessageBoxPresenter boxes;
+    // The period's colours and fonts, never the desktop theme's: Qt is told not to take them
+    // from the desktop, and the period look set below replaces what it would.
+    QApplication::setDesktopSettingsAware(false);
     cartivo::ui::Application application(argc, argv);
     application.SetMessageBoxPresenter(&boxes);
     cartivo::ui::ApplyPeriodLook(application);

@@ -16,11 +16,14 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "ui/about_box.h"
+#include "ui/command_button.h"
 #include "ui/file_selector.h"
+#include "ui/frame_scroll_bar.h"
 #include "ui/keys_help.h"
 #include "ui/period_look.h"
 #include "ui/twips.h"
 #include "ui/widget_factory.h"
+#include "ui/window_manager_hints.h"
 
 namespace cartivo::ui {
 
@@ -50,6 +53,8 @@ MainWindow::MainWindow(host::Host& host)
     SetWindowPosition(kDesignTop, kDesignLeft);
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::BuildControls() {
     picture1_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
     picture1_->setPixmap(QPixmap(":/cartivo/banner.png"));
@@ -60,13 +65,11 @@ void MainWindow::BuildControls() {
 
     frame3_ = MakeFrame(this, "Frame3", "Language", {0, 1200, 2295, 615});
     frame4_ = MakeFrame(this, "Frame4", "Frames : ", {0, 1800, 2295, 615});
-    frame_ = Place<QScrollBar>(frame4_, "Frame", {105, 240, 2055, 255}, Qt::Horizontal);
+    frame_ = Place<FrameScrollBar>(frame4_, "Frame", {105, 240, 2055, 255});
     frame_->setRange(launch::kMinimumFrames, launch::kMaximumFrames);
     frame_->setValue(2);
     frame_->setSingleStep(1);
     frame_->setPageStep(1);
-    frame_->setFocusPolicy(Qt::StrongFocus);
-    frame_->setInvertedControls(false);  // Left lowers the value, Right raises it
 
     frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", {0, 2400, 2295, 615});
     check4_ = MakeCheck(frame2_, "Check4", {240, 240, 255, 255});
@@ -83,7 +86,8 @@ void MainWindow::BuildControls() {
 
     frame1_ = MakeFrame(this, "Frame1", "Cartridge Slot :", {2400, 1200, 3855, 615});
     text1_ = Place<QLineEdit>(frame1_, "Text1", {120, 240, 3255, 315});
-    command4_ = Place<QPushButton>(frame1_, "Command4", {3480, 240, 255, 255}, "...");
+    KeepWholeTexts(*text1_);
+    command4_ = MakeButton(frame1_, "Command4", "...", {3480, 240, 255, 255});
 
     frame6_ = MakeFrame(this, "Frame6", "ZIP Support", {2400, 1800, 1335, 615});
     check1_ = MakeCheck(frame6_, "Check1", {120, 240, 255, 255});
@@ -100,13 +104,15 @@ void MainWindow::BuildControls() {
     // These lie over their frames as controls of the window itself, drawn above them.
     combo1_ = Place<QComboBox>(this, "Combo1", {90, 1440, 2055, 330});
     combo1_->setEditable(true);
+    KeepWholeTexts(*combo1_->lineEdit());
     combo1_->setInsertPolicy(QComboBox::NoInsert);
     combo1_->addItems(
         {"1 - USA text in game", "2 - Japanese text in game", "3 - European text in game"});
     combo1_->setEditText("Combo1");
     text4_ = Place<QLineEdit>(this, "Text4", {2490, 2640, 3255, 315});
+    KeepWholeTexts(*text4_);
     text4_->setText("c:\\sega\\genem\\genem.exe");
-    command3_ = Place<QPushButton>(this, "Command3", {5850, 2640, 255, 255}, "...");
+    command3_ = MakeButton(this, "Command3", "...", {5850, 2640, 255, 255});
     command3_->setFont(PeriodFont("MS Sans Serif", 8.25));
     for (QWidget* over : {static_cast<QWidget*>(combo1_), static_cast<QWidget*>(text4_),
                           static_cast<QWidget*>(command3_)}) {
@@ -117,15 +123,12 @@ void MainWindow::BuildControls() {
     line1_ = Place<QFrame>(this, "Line1", {2400, 3120, 3840 + kTwipsPerPixel, kTwipsPerPixel});
     PaintBackground(*line1_, kLineColour);
 
-    command1_ = Place<QPushButton>(this, "Command1", {2400, 3240, 1215, 405}, "Genem keys");
-    run_ = Place<QPushButton>(this, "Run", {3720, 3240, 975, 405}, "Run");
+    command1_ = MakeButton(this, "Command1", "Genem keys", {2400, 3240, 1215, 405});
+    run_ = MakeButton(this, "Run", "Run", {3720, 3240, 975, 405});
     run_->setFont(ArialFont(8.25, true));
-    quit_ = Place<QPushButton>(this, "Quit", {4800, 3240, 975, 405}, "Quit");
-    command2_ = Place<QPushButton>(this, "Command2", {5880, 3240, 330, 405}, "?");
+    quit_ = MakeButton(this, "Quit", "Quit", {4800, 3240, 975, 405});
+    command2_ = MakeButton(this, "Command2", "?", {5880, 3240, 330, 405});
     command2_->setFont(ArialFont(8.25, true));
-    for (QPushButton* button : {command1_, command2_, command3_, command4_, run_, quit_}) {
-        button->setAutoDefault(false);
-    }
 }
 
 void MainWindow::BindHandlers() {
@@ -166,7 +169,7 @@ bool MainWindow::Load() {
 
 void MainWindow::EndProgram() {
     ending_ = true;
-    for (FileSelector* selector : {gameSelector_, exeSelector_}) {
+    for (FileSelector* selector : {gameSelector_.get(), exeSelector_.get()}) {
         if (selector)
             selector->AllowClose();
     }
@@ -174,6 +177,11 @@ void MainWindow::EndProgram() {
         about_->AllowClose();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    AskForTitleAndBorderOnly(*this);  // before the window manager sees the window
+    QWidget::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -284,18 +292,18 @@ void MainWindow::SetWindowPosition(float top, float left) {
 
 void MainWindow::ShowEmulatorSelector() {
     if (!exeSelector_) {
-        exeSelector_ = new FileSelector(
+        exeSelector_ = std::make_unique<FileSelector>(
             host_, ExeFileSelectorDesign(),
-            [this](const std::string& path) { SetEmulatorPath(path); }, this);
+            [this](const std::string& path) { SetEmulatorPath(path); });
     }
     exeSelector_->ShowWithoutWaiting();
 }
 
 void MainWindow::ShowCartridgeSelector() {
     if (!gameSelector_) {
-        gameSelector_ = new FileSelector(
-            host_, GameFileSelectorDesign(),
-            [this](const std::string& path) { SetImagePath(path); }, this);
+        gameSelector_ =
+            std::make_unique<FileSelector>(host_, GameFileSelectorDesign(),
+                                           [this](const std::string& path) { SetImagePath(path); });
     }
     gameSelector_->ShowWithoutWaiting();
     // At once, without waiting for a choice: the path the selector shows now.
@@ -304,7 +312,7 @@ void MainWindow::ShowCartridgeSelector() {
 
 void MainWindow::ShowAboutBox() {
     if (!about_)
-        about_ = new AboutBox(this);
+        about_ = std::make_unique<AboutBox>();
     about_->ShowWithoutWaiting();
 }
 

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/host.h"
@@ -16,12 +17,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace cartivo::ui {
 
 class AboutBox;
 class FileSelector;
+class FrameScrollBar;
 
 // The main window "Cartivo": its controls hold every option while the launcher runs.
 class MainWindow final : public QWidget, public launch::LauncherControls {
@@ -29,6 +30,7 @@ class MainWindow final : public QWidget, public launch::LauncherControls {
 
 public:
     explicit MainWindow(host::Host& host);
+    ~MainWindow() override;
 
     // The load handler: reads the settings before the window is first shown. False when the
     // user declined to create them and the program ended.
@@ -41,9 +43,9 @@ public:
     launch::Launcher& launcher() { return launcher_; }
 
     // The secondary windows, made at their first showing; null before it.
-    FileSelector* gameFileSelector() const { return gameSelector_; }
-    FileSelector* exeFileSelector() const { return exeSelector_; }
-    AboutBox* aboutBox() const { return about_; }
+    FileSelector* gameFileSelector() const { return gameSelector_.get(); }
+    FileSelector* exeFileSelector() const { return exeSelector_.get(); }
+    AboutBox* aboutBox() const { return about_.get(); }
     void ShowCartridgeSelector();
     void ShowAboutBox();
 
@@ -66,6 +68,7 @@ public:
     void ShowKeysHelp();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -81,9 +84,10 @@ private:
 
     host::Host& host_;
     launch::Launcher launcher_;
-    FileSelector* gameSelector_ = nullptr;  // owned by this window, as Qt children
-    FileSelector* exeSelector_ = nullptr;
-    AboutBox* about_ = nullptr;
+    // Windows of their own, not Qt children, so that none stays above this one; they end with it.
+    std::unique_ptr<FileSelector> gameSelector_;
+    std::unique_ptr<FileSelector> exeSelector_;
+    std::unique_ptr<AboutBox> about_;
 
     float topTwips_ = 1890.0f;
     float leftTwips_ = 1245.0f;
@@ -102,7 +106,7 @@ private:
     QGroupBox* frame7_ = nullptr;      // Frame7: "Sound setup", holds Check2
     QGroupBox* frame8_ = nullptr;      // Frame8: "Joypad", holds Check5
     QComboBox* combo1_ = nullptr;      // Combo1: the game's text language, the Language setting
-    QScrollBar* frame_ = nullptr;      // Frame: the frame setting, 1 to 256, the Frames setting
+    FrameScrollBar* frame_ = nullptr;  // Frame: the frame setting, 1 to 256, the Frames setting
     QCheckBox* check1_ = nullptr;      // Check1: "Enable" ZIP support, the ZipSupport setting
     QCheckBox* check2_ = nullptr;      // Check2: "No sound", the NoSound setting
     QCheckBox* check3_ = nullptr;      // Check3: "Fake Z80", the FakeZ80 setting

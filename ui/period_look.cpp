@@ -1,9 +1,9 @@
 #include "ui/period_look.h"
 
 #include <QApplication>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QWidget>
+
+#include "ui/period_style.h"
 
 // Resources compiled into a static library must be registered by hand.
 static void RegisterResources() {
@@ -25,15 +25,44 @@ QFont ArialFont(double points, bool bold, bool italic) {
     return PeriodFont("Arial", points, bold, italic);
 }
 
+QPalette PeriodPalette() {
+    QPalette palette;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? kDisabledTextColour : kTextColour;
+        palette.setColor(group, QPalette::Window, kWindowColour);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, kSystemWindowColour);
+        palette.setColor(group, QPalette::AlternateBase, kSystemWindowColour);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, kDisabledTextColour);
+        palette.setColor(group, QPalette::Button, kButtonFaceColour);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::BrightText, kLightEdgeColour);
+        palette.setColor(group, QPalette::Light, kLightEdgeColour);
+        palette.setColor(group, QPalette::Midlight, kMidlightEdgeColour);
+        palette.setColor(group, QPalette::Mid, kDarkEdgeColour);
+        palette.setColor(group, QPalette::Dark, kDarkEdgeColour);
+        palette.setColor(group, QPalette::Shadow, kShadowEdgeColour);
+        palette.setColor(group, QPalette::Highlight,
+                         disabled ? kDisabledTextColour : kHighlightColour);
+        palette.setColor(group, QPalette::HighlightedText, kHighlightedTextColour);
+        palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        palette.setColor(group, QPalette::ToolTipText, kTextColour);
+        palette.setColor(group, QPalette::Link, QColor(0, 0, 255));
+        palette.setColor(group, QPalette::LinkVisited, QColor(128, 0, 128));
+    }
+    return palette;
+}
+
 void ApplyPeriodLook(QApplication& application) {
     RegisterResources();
-    if (QStyle* style = QStyleFactory::create("Windows"))
-        application.setStyle(style);
+    application.setStyle(new PeriodStyle());  // the application owns its style
+    // After the style, which would otherwise bring its own palette; a palette set on the
+    // application also wins over the one the desktop theme offers.
+    application.setPalette(PeriodPalette());
     application.setFont(ArialFont());
-    QPalette palette = application.palette();
-    palette.setColor(QPalette::Window, kWindowColour);
-    palette.setColor(QPalette::Button, kButtonFaceColour);
-    application.setPalette(palette);
 }
 
 QIcon PeriodIcon(const char* name) {

@@ -3,11 +3,12 @@
 #include <QCloseEvent>
 
 #include "ui/twips.h"
+#include "ui/window_manager_hints.h"
 
 namespace cartivo::ui {
 
-SecondaryWindow::SecondaryWindow(QWidget* owner, Qt::WindowFlags kind, QPoint firstPlaceTwips)
-    : QWidget(owner, kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+SecondaryWindow::SecondaryWindow(Qt::WindowFlags kind, QPoint firstPlaceTwips)
+    : QWidget(nullptr, kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       firstPlaceTwips_(firstPlaceTwips) {}
 
 void SecondaryWindow::ShowWithoutWaiting() {
@@ -17,10 +18,20 @@ void SecondaryWindow::ShowWithoutWaiting() {
         shownBefore_ = true;
     }
     show();
+    ForgetTransientOwner(*this);  // set again by every showing
     if (first)
         OnFirstShowing();
     raise();
     activateWindow();
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event) {
+    // Before the window manager sees the window.
+    AskForTitleAndBorderOnly(*this);
+    LeaveTheProgramsGroup(*this);
+    if (windowType() == Qt::Tool)
+        KeepOffTheTaskBar(*this);
+    QWidget::showEvent(event);
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event) {

@@ -5,13 +5,14 @@
 
 namespace cartivo::ui {
 
-// A modeless window of the main window's: it opens at its design place the first time, keeps
+// A modeless window beside the main window: it opens at its design place the first time, keeps
 // where the user left it afterwards, and is hidden rather than closed until the program ends.
+// It is a window of its own, with no owner, so the main window can come above it.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 
 public:
-    SecondaryWindow(QWidget* owner, Qt::WindowFlags kind, QPoint firstPlaceTwips);
+    SecondaryWindow(Qt::WindowFlags kind, QPoint firstPlaceTwips);
 
     // Shows without waiting; a visible window is only brought to the front.
     void ShowWithoutWaiting();
@@ -19,6 +20,7 @@ public:
 
 protected:
     virtual void OnFirstShowing() {}
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <limits>
 
+#include "ui/command_button.h"
 #include "ui/period_look.h"
 
 namespace cartivo::ui {
@@ -19,10 +22,21 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, Twi
     return frame;
 }
 
+CommandButton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                          TwipsPlace place) {
+    return Place<CommandButton>(parent, name, place, caption);
+}
+
 QCheckBox* MakeCheck(QWidget* parent, const char* name, TwipsPlace place) {
     auto* check = Place<QCheckBox>(parent, name, place);
+    // A button fills its background from the button face; around the box it is the window's.
+    check->setBackgroundRole(QPalette::Window);
     PaintBackground(*check, kWindowColour);
     return check;
+}
+
+void KeepWholeTexts(QLineEdit& edit) {
+    edit.setMaxLength(std::numeric_limits<int>::max());
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, TwipsPlace place,

@@ -8,8 +8,11 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 
 namespace cartivo::ui {
+
+class CommandButton;
 
 // Gives a made control the name that the layout fixes and its place in twips.
 void NameAndPlace(QWidget& control, const char* name, TwipsPlace place);
@@ -25,8 +28,14 @@ Control* Place(QWidget* parent, const char* name, TwipsPlace place, Arguments&&.
 // A captioned group box in the windows' background colour.
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, TwipsPlace place);
 
+// A command button that Space and Enter press while it has the focus.
+CommandButton* MakeButton(QWidget* parent, const char* name, const char* caption, TwipsPlace place);
+
 // A check box in the windows' background colour; its caption is a label beside it.
 QCheckBox* MakeCheck(QWidget* parent, const char* name, TwipsPlace place);
+
+// A text box holds any length of text, where Qt would cut it at 32,767 characters.
+void KeepWholeTexts(QLineEdit& edit);
 
 enum class LabelBackground { WindowColour, Transparent };
 

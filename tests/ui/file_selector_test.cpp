@@ -127,6 +127,15 @@ private slots:
             QCOMPARE(Rig::In<QWidget>(s, "File1")->font().bold(), c.bold);
             QCOMPARE(Rig::In<QWidget>(s, "File1")->palette().color(QPalette::Base), c.listBase);
             QCOMPARE(Rig::In<QWidget>(s, "text1")->palette().color(QPalette::Base), c.listBase);
+            QCOMPARE(Rig::In<QWidget>(s, "drive1")->palette().color(QPalette::Base), c.listBase);
+            // Scroll bars and arrow buttons inside the lists keep the grey of the period.
+            QCOMPARE(Rig::In<QWidget>(s, "drive1")->palette().color(QPalette::Button),
+                     QColor(192, 192, 192));
+            QCOMPARE(Rig::In<QWidget>(s, "Dir1")->palette().color(QPalette::Button),
+                     QColor(192, 192, 192));
+            // A window of its own, so that the main window can come above it.
+            QVERIFY(!s.parentWidget());
+            QVERIFY(!s.windowHandle()->transientParent());
             QCOMPARE(Rig::In<FileList>(s, "File1")->Pattern(),
                      std::string(c.bold ? "*.md;*.smd;*.bin;*.zip;*.mgd" : "*.exe"));
         }
@@ -152,6 +161,47 @@ private slots:
             QStringList({"GAME.BIN", "locked.md", "pack.zip",
                          "sonic.smd"}));  // hidden files are left out, read-only ones are listed
         QVERIFY(Rig::In<QWidget>(s, "drive1")->hasFocus() || !s.isActiveWindow());
+    }
+
+    void theDirectoryListIndentsEachLevelUnderItsFolderIcon() {
+        Rig rig;
+        fs::create_directories(rig.prefix.driveC() / "SEGA" / "ROMS" / "OLD");
+        fs::create_directories(rig.prefix.driveC() / "SEGA" / "ROMS" / "NEW");
+        rig.host->ChangeDirectory("C:\\SEGA\\ROMS");
+        FileSelector& s = rig.Game();
+        auto* dir = Rig::In<QListWidget>(s, "Dir1");
+        QCOMPARE(Rig::Entries(dir), QStringList({"C:\\", "SEGA", "ROMS", "NEW", "OLD"}));
+        for (int i = 0; i < dir->count(); ++i)
+            QCOMPARE(dir->item(i)->text(), dir->item(i)->text().trimmed());  // no blanks
+
+        // Where each entry's icon starts and what it shows, from the list as it is drawn.
+        dir->clearSelection();
+        const QImage drawn = dir->viewport()->grab().toImage();
+        const QColor background = dir->palette().color(QPalette::Base);
+        QList<int> iconLeft;
+        QList<QImage> icons;
+        for (int i = 0; i < dir->count(); ++i) {
+            const QRect row = dir->visualItemRect(dir->item(i));
+            int left = -1;
+            for (int x = row.left(); x <= row.right() && left < 0; ++x) {
+                for (int y = row.top(); y <= row.bottom(); ++y) {
+                    if (drawn.pixelColor(x, y) != background) {
+                        left = x;
+                        break;
+                    }
+                }
+            }
+            iconLeft << left;
+            icons << drawn.copy(left, row.top() + (row.height() - 16) / 2, 16, 16);
+        }
+        const int step = iconLeft[1] - iconLeft[0];
+        QVERIFY2(step >= 4, "each level is indented");
+        QCOMPARE(iconLeft, QList<int>({iconLeft[0], iconLeft[0] + step, iconLeft[0] + 2 * step,
+                                       iconLeft[0] + 3 * step, iconLeft[0] + 3 * step}));
+        QCOMPARE(icons[1], icons[0]);  // the path from the root: open folders
+        QCOMPARE(icons[2], icons[0]);
+        QCOMPARE(icons[4], icons[3]);  // the sub-folders: closed ones
+        QVERIFY(icons[3] != icons[0]);
     }
 
     void clickAndDoubleClickFillTheTextAndTheTarget() {
@@ -280,6 +330,7 @@ private slots:
         QCOMPARE(about->size(), QSize(273, 196));
         QCOMPARE(about->pos(), QPoint(174, 213));
         QCOMPARE(about->windowType(), Qt::Window);  // it keeps its task-bar button
+        QVERIFY(!about->parentWidget());
         QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
         auto* title = about->findChild<QLabel*>("Label2");
         QCOMPARE(title->text(), QString("Sega Genesis Cartivo for Windows 95"));

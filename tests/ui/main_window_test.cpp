@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "host/host_setup.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "ui/about_box.h"
+#include "ui/file_selector.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 
@@ -261,6 +265,149 @@ private slots:
                           QPoint(frame->width() - 30, frame->height() / 2));
         QCOMPARE(frame->value(), 102);  // a click in the track moves by 1 too
         rig.window.EndProgram();
+    }
+
+    void theFrameBarTakesThePeriodsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("value");  // from 10
+        QTest::newRow("Left") << int(Qt::Key_Left) << 9;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 9;
+        QTest::newRow("PageUp") << int(Qt::Key_PageUp) << 9;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 11;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 11;
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 11;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 1;
+        QTest::newRow("End") << int(Qt::Key_End) << 256;
+    }
+
+    void theFrameBarTakesThePeriodsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, value);
+        Rig rig;
+        auto* frame = rig.Find<QScrollBar>("Frame");
+        frame->setValue(10);
+        QTest::keyClick(frame, Qt::Key(key));
+        QCOMPARE(frame->value(), value);
+        QCOMPARE(rig.Find<QGroupBox>("Frame4")->title(), QString("Frames : %1").arg(value));
+    }
+
+    void theFrameBarHasASquareThumb() {
+        Rig rig;
+        auto* frame = rig.Find<QScrollBar>("Frame");
+        QStyleOptionSlider option;
+        option.initFrom(frame);
+        option.orientation = Qt::Horizontal;
+        option.minimum = frame->minimum();
+        option.maximum = frame->maximum();
+        option.sliderPosition = option.sliderValue = frame->value();
+        option.singleStep = frame->singleStep();
+        option.pageStep = frame->pageStep();
+        option.subControls = QStyle::SC_All;
+        const QRect thumb = frame->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                           QStyle::SC_ScrollBarSlider, frame);
+        QCOMPARE(thumb.size(), QSize(frame->height(), frame->height()));
+    }
+
+    void enterPressesTheFocusedButtonOnly() {
+        Rig rig;
+        QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
+        rig.window.show();
+        QApplication::setActiveWindow(&rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+
+        // No default button: Enter in a text box, the combo box or the scroll bar presses none.
+        for (const char* name : {"Text4", "Text1", "Combo1", "Frame"}) {
+            QWidget* control = rig.Find<QWidget>(name);
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            QTest::keyClick(control, Qt::Key_Enter);
+        }
+        QVERIFY(rig.boxes.shown.empty());
+        QVERIFY(!rig.window.aboutBox() && !rig.window.gameFileSelector());
+        QVERIFY(!rig.window.exeFileSelector());
+        QVERIFY(!fs::exists(rig.prefix.driveC() / "EMU" / "args.txt"));
+
+        auto* keys = rig.Find<QPushButton>("Command1");
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTest::keyClick(keys, Qt::Key_Enter);  // the keypad's
+        QTest::keyClick(keys, Qt::Key_Space);
+        QCOMPARE(rig.boxes.shown.size(), size_t(3));
+
+        auto* about = rig.Find<QPushButton>("Command2");
+        about->setFocus();
+        QTest::keyClick(about, Qt::Key_Return);
+        QVERIFY(rig.window.aboutBox() && rig.window.aboutBox()->isVisible());
+        auto* ok = rig.window.aboutBox()->findChild<QPushButton*>("Command1");
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(!rig.window.aboutBox()->isVisible());
+
+        auto* picker = rig.Find<QPushButton>("Command4");
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Enter);
+        cartivo::ui::FileSelector* selector = rig.window.gameFileSelector();
+        QVERIFY(selector && selector->isVisible());
+        QTest::keyClick(selector->findChild<QPushButton*>("Command2"), Qt::Key_Return);
+        QVERIFY(!selector->isVisible());
+        rig.window.EndProgram();
+    }
+
+    void textsLongerThanQtsDefaultLimitComeBackWhole() {
+        Rig rig;
+        const std::string emulator = "C:\\EMU\\" + std::string(40000, 'E') + "\\genem.exe";
+        const std::string language = "1 - " + std::string(40000, 'L');
+        std::string settings = SettingsWithFrames("2");
+        settings.replace(settings.find("C:\\EMU\\genem.exe"), 16, emulator);
+        settings.replace(settings.find("1 - USA text in game"), 20, language);
+        QVERIFY(rig.LoadWith(settings));
+        QCOMPARE(rig.window.EmulatorPath(), emulator);
+        QCOMPARE(rig.window.Language(), language);
+
+        const QString image = "C:\\ROMS\\" + QString(40000, 'I') + ".BIN";
+        rig.window.SetImagePath(image.toStdString());
+        auto* text1 = rig.Find<QLineEdit>("Text1");
+        text1->setFocus();
+        QTest::keyClick(text1, Qt::Key_End);
+        QTest::keyClick(text1, Qt::Key_X);
+        QCOMPARE(rig.window.ImagePath(), (image + "x").toStdString());
+
+        QTest::mouseClick(rig.Find<QPushButton>("Quit"), Qt::LeftButton);
+        QCOMPARE(rig.ended, 1);
+        QCOMPARE(ReadFile(rig.prefix.driveC() / "Cartivo.ini"), settings);
+    }
+
+    void thePaletteIsThePeriodsWhateverTheGroup() {
+        const QPalette palette = QApplication::palette();
+        struct Role {
+            QPalette::ColorRole role;
+            QColor colour;
+        };
+        const Role roles[] = {
+            {QPalette::Window, QColor(192, 192, 255)},
+            {QPalette::Base, QColor(255, 255, 255)},
+            {QPalette::Text, QColor(0, 0, 0)},
+            {QPalette::Button, QColor(192, 192, 192)},
+            {QPalette::ButtonText, QColor(0, 0, 0)},
+            {QPalette::Light, QColor(255, 255, 255)},
+            {QPalette::Midlight, QColor(223, 223, 223)},
+            {QPalette::Dark, QColor(128, 128, 128)},
+            {QPalette::Shadow, QColor(0, 0, 0)},
+            {QPalette::Highlight, QColor(0, 0, 128)},
+            {QPalette::HighlightedText, QColor(255, 255, 255)},
+        };
+        for (const Role& r : roles) {
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                QCOMPARE(palette.color(group, r.role), r.colour);
+            }
+        }
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(128, 128, 128));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(128, 128, 128));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(192, 192, 192));
+
+        Rig rig;
+        for (const char* name : {"Check1", "Check2", "Check3", "Check4", "Check5"}) {
+            QCOMPARE(rig.Find<QCheckBox>(name)->backgroundRole(), QPalette::Window);
+        }
     }
 
     void startUpShowsTheStoredFrameInTheCaption_data() {
