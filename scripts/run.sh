@@ -14,18 +14,14 @@ fi
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set):"
 echo "starting Cartivo on a virtual display to take a screenshot of its main window."
 scratch="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb=$!
 cleanup() {
     kill "${app:-}" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    kill "${xvfb:-}" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
-export QT_QPA_PLATFORM=xcb
+source "$root/scripts/virtual_display.sh"
+start_virtual_display "$scratch"
 
 # The id of a visible window with exactly this title, or nothing.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }

@@ -19,18 +19,15 @@ for image in SONIC.BIN STREETS.SMD GAME.ZIP; do printf 'x' > "$c/$image"; done
 printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\EMU\genem.exe' \
     "1 - USA text in game" 2 0 0 1890 1245 0 0 0 > "$c/Cartivo.ini"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
 cleanup() {
     kill "${app:-}" 2>/dev/null || true
     kill "${wm:-}" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    kill "${xvfb:-}" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+start_virtual_display "$work"
 unset QT_QPA_PLATFORMTHEME GTK_THEME QT_STYLE_OVERRIDE
 
 failures=0

@@ -20,17 +20,14 @@ SCRIPT
 chmod +x "$c/EMU/genem.exe"
 (cd "$work" && printf 'cartridge image' > game.bin && zip -q "$c/ROMS/GAME.ZIP" game.bin)
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
 cleanup() {
     kill "${app:-}" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    kill "${xvfb:-}" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+start_virtual_display "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }

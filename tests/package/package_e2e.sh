@@ -35,6 +35,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$root/scripts/virtual_display.sh"
+start_virtual_display "$work"
 
 echo "install with apt"
 installed=yes
@@ -103,10 +105,7 @@ mkdir "$home" "$elsewhere"
 prefix="$home/.local/share/cartivo"
 c="$prefix/drive_c"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
 display=":$(cat "$work/display")"
 export DISPLAY="$display"
 
