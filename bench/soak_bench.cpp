@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     cartivo::test::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
     cartivo::test::WriteFile(prefix.driveC() / "ROMS" / "GAME.BIN", "cartridge image");
     cartivo::test::MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP",
-                                      {{"game.bin", "packed cartridge image"}});
+                                   {{"game.bin", "packed cartridge image"}});
     std::set<fs::path> before;
     for (const auto& entry : fs::recursive_directory_iterator(prefix.path()))
         before.insert(entry.path());

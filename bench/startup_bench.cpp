@@ -115,10 +115,9 @@ void RunStartupBenchmarks(const std::string& self) {
     test::TempPrefix prefix;
     fs::create_directories(prefix.driveC() / "EMU");
     test::WriteScript(prefix.driveC() / "EMU" / "genem.exe", "exit 0\n");
-    test::WriteFile(
-        prefix.driveC() / "Cartivo.ini",
-        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
-        "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
+    test::WriteFile(prefix.driveC() / "Cartivo.ini",
+                    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+                    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 

@@ -70,7 +70,7 @@ void RunUnpackBenchmarks() {
     for (std::size_t mebibytes : {4u, 64u}) {
         const std::string name = "GAME" + std::to_string(mebibytes) + ".ZIP";
         test::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
-                                 {{"game.bin", RomLikeImage(mebibytes << 20)}});
+                              {{"game.bin", RomLikeImage(mebibytes << 20)}});
         const std::string archive = "C:\\ROMS\\" + name;
         const double ours = MedianMilliseconds(11, [&] {
             if (launcher.UnpackCartridge(archive, 1) != "C:\\CV.TMP\\GAME.BIN") {

@@ -30,18 +30,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 start_virtual_display "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/window_steps.sh"
 wait_for_file() {
     for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done
     fail "$1 did not appear"
-}
-# Clicks a point given in the main window's client pixels.
-click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.2; }
-type_into() {
-    click_at "$1" "$2"
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$3"
-    sleep 0.2
 }
 
 cd "$c"

@@ -68,7 +68,7 @@ struct SettingsPlace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SettingsPlace place;
     cartivo::test::WriteFile(place.prefix.driveC() / "Cartivo.ini",
-                                std::string(reinterpret_cast<const char*>(data), size));
+                             std::string(reinterpret_cast<const char*>(data), size));
 
     const LaunchSettings first = cartivo::launch::ParseSettings(place.host.ReadTextFile(kPath));
     const std::vector<std::string> saved = cartivo::launch::FormatSettings(first);

@@ -105,28 +105,18 @@ mkdir "$home" "$elsewhere"
 prefix="$home/.local/share/cartivo"
 c="$prefix/drive_c"
 
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(cat "$work/display")"
-export DISPLAY="$display"
+display="$DISPLAY"
 
 (cd "$elsewhere" && exec env -u CARTIVO_PREFIX -u XDG_DATA_HOME -u WAYLAND_DISPLAY \
     -u QT_QPA_PLATFORM HOME="$home" DISPLAY="$display" "${command[@]}") &
 app=$!
 
-window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+source "$root/tests/support/window_steps.sh"
 wait_window() {
     timeout 60 bash -c "$(declare -f window_named); window_named '$1'" || fail "no window \"$1\""
 }
 # The titles of the windows on show, for a failure's message.
 shown_windows() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|'; }
-# Clicks a point given in the main window's client pixels.
-click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.2; }
-type_into() {
-    click_at "$1" "$2"
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$3"
-    sleep 0.2
-}
 
 echo "first start: the settings file is offered in C:\\"
 box="$(wait_window 'Ouch!')"

@@ -18,8 +18,8 @@ void MakeZipWithTool(const std::filesystem::path& archive, const ZipFiles& files
 void MakeZipWith7z(const std::filesystem::path& archive, const ZipFiles& files,
                    const std::string& switches = "");
 
-// Runs the Python lines with zipfile, stat and os imported (warnings off) and z, a zipfile.ZipFile open for
-// writing the archive, closed after them.
+// Runs the Python lines with zipfile, stat and os imported (warnings off) and z, a zipfile.ZipFile
+// open for writing the archive, closed after them.
 void MakeZipWithPython(const std::filesystem::path& archive, const std::string& lines);
 
 // Runs a shell command in the folder; throws when it fails.

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sourced by the end-to-end runs: the steps a user takes on the launcher's windows, with xdotool.
+# click_at and type_into work on the window whose id is in $main.
+
+# The id of the visible window with exactly this title, once it shows.
+window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+# Clicks a point given in the main window's client pixels.
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.2; }
+# Replaces the text of the box at that point with the given text, typed.
+type_into() {
+    click_at "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$3"
+    sleep 0.2
+}
