@@ -17,7 +17,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/unique_fd.h"
-#include "host/pkunzip/staging_name.h"
+#include "host/linux/unpack_staging.h"
 #include "host/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +122,9 @@ void RewriteInPlace(const fs::path& native, const std::string& text, const std::
     UniqueFd fd = OpenTextFile(native, O_WRONLY, "Cannot write", dosPath);
     const auto length = static_cast<off_t>(text.size());
     if (length > 0) {
-        const int reserved = ::posix_fallocate(fd.get(), 0, length);
+        // fallocate itself, not posix_fallocate: the C library's stand-in for a file system
+        // without it writes through the file and fails on a descriptor opened for writing.
+        const int reserved = ::fallocate(fd.get(), 0, 0, length) == 0 ? 0 : errno;
         if (reserved == EOPNOTSUPP || reserved == EINVAL) {
             throw HostError(HostErrorNumber::PathFileAccessError,
                             "Cannot write " + dosPath +
@@ -166,7 +168,7 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     if (!IsDirectory(folder))
         return {};
 
-    // Only matching names are sorted: the unpack poll searches a folder many times over.
+    // Only matching names are sorted: a folder of thousands of files is searched for a few.
     std::vector<std::string> names;
     std::error_code error;
     for (const fs::directory_entry& entry : FolderEntries(folder, error)) {
@@ -376,12 +378,17 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
         ThrowReadOnly("Cannot write", path);
     }
     UniqueFd fd = OpenTextFile(location.native, O_WRONLY | O_CREAT, "Cannot write", path);
-    if (::ftruncate(fd.get(), 0) != 0)
-        ThrowFromErrno(errno, "Cannot write", path);
-    if (const int error = WriteAll(fd.get(), JoinLines(lines)))
+    int error = ::ftruncate(fd.get(), 0) == 0 ? 0 : errno;
+    if (!error)
+        error = WriteAll(fd.get(), JoinLines(lines));
+    if (!error && ::close(fd.Release()) != 0)
+        error = errno;
+    if (error) {
+        // A file made here and cut short would be read as whole next time: it goes again.
+        if (!exists)
+            ::unlink(location.native.c_str());
         ThrowFromErrno(error, "Cannot write", path);
-    if (::close(fd.Release()) != 0)
-        ThrowFromErrno(errno, "Cannot write", path);
+    }
 }
 
 namespace {
@@ -462,7 +469,7 @@ void LinuxHost::RemoveUnpackerLeftovers(const std::string& path) {
     for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
         // The unpacker makes a real folder; a link or a file of that name is someone else's.
         struct stat info {};
-        if (pkunzip::IsStagingName(entry.path().filename().string()) &&
+        if (IsStagingName(entry.path().filename().string()) &&
             ::lstat(entry.path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             leftovers.push_back(entry.path());
         }
@@ -568,6 +575,19 @@ void LinuxHost::LinkOrCopyFile(const std::string& source, const std::string& tar
         ThrowFromErrno(errno, "Cannot make", target);
     if (const int copyError = CopyToNewFile(real, to))
         ThrowFromErrno(copyError, "Cannot copy " + source + " to", target);
+}
+
+bool LinuxHost::SameFile(const std::string& first, const std::string& second) const {
+    struct stat firstInfo {};
+    struct stat secondInfo {};
+    try {
+        if (::stat(drives_.Resolve(first).native.c_str(), &firstInfo) != 0 ||
+            ::stat(drives_.Resolve(second).native.c_str(), &secondInfo) != 0)
+            return false;
+    } catch (const HostError&) {
+        return false;  // a path on no drive leads to no file
+    }
+    return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

@@ -51,6 +51,7 @@ public:
     bool IsDosProgram(const std::string& programPath) const override;
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
+    bool SameFile(const std::string& first, const std::string& second) const override;
 
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;

@@ -59,6 +59,10 @@ std::vector<std::string> CandidateNames(const std::string& name) {
 
 ProgramKind Classify(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        // What cannot be read cannot be told apart: the reason is said, not a wrong kind.
+        ThrowFromErrno(errno != 0 ? errno : EACCES, "Cannot read program", path.string());
+    }
     std::array<char, 512> head{};
     file.read(head.data(), head.size());
     const std::size_t size = static_cast<std::size_t>(file.gcount());
@@ -256,11 +260,11 @@ bool ProcessIsGone(pid_t pid) {
 }
 
 void WriteRunFile(const fs::path& file, std::string_view text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        const int error = errno;
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    int error = fd.valid() ? WriteAll(fd.get(), text) : errno;
+    if (!error && ::close(fd.Release()) != 0)
+        error = errno;
+    if (error) {
         std::error_code ignored;
         fs::remove(file, ignored);
         ThrowFromErrno(error, "Cannot write the DOSBox configuration", file.string());
@@ -376,7 +380,8 @@ int ProgramStarter::StartNative(const FoundProgram& program, std::string_view co
     UniqueFd errorOutput = ErrorCapture(options.errors);
     const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput,
                             ChildEnvironment(commandLine, drives_.prefix()));
-    return tasks_.Add(pid, std::move(errorOutput), nullptr, options.followUp);
+    return tasks_.Add(pid, program.native.string(), std::move(errorOutput), nullptr,
+                      options.followUp);
 }
 
 std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
@@ -502,7 +507,8 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
         removeRunFiles();
         throw;
     }
-    return tasks_.Add(pid, std::move(errorOutput), removeRunFiles, options.followUp);
+    return tasks_.Add(pid, programWord + " in DOSBox", std::move(errorOutput), removeRunFiles,
+                      options.followUp);
 }
 
 }  // namespace cartivo::host

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,6 +42,11 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 TaskTable::TaskTable() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    // A SIGCHLD ignored by whoever started us would let the kernel reap our children itself,
+    // and every program's end would then read as a success.
+    struct sigaction current {};
+    if (sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        std::signal(SIGCHLD, SIG_DFL);
     if (!wakeUp_.valid())
         ThrowFromErrno(errno, "Cannot watch programs:", "eventfd");
     watcher_ = std::thread([this] { WatchLoop(); });
@@ -56,11 +62,19 @@ TaskTable::~TaskTable() {
     watcher_.join();
 }
 
-int TaskTable::Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd,
-                   TaskFollowUp followUp) {
+int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
+                   std::function<void()> onEnd, TaskFollowUp followUp) {
     UniqueFd pidFd(OpenPidFd(pid));
-    if (!pidFd.valid())
-        ThrowFromErrno(errno, "Cannot watch program", std::to_string(pid));
+    if (!pidFd.valid()) {
+        // A child nobody watches would run on unseen and stay a zombie: it is ended here.
+        const int error = errno;
+        ::kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        if (onEnd)
+            onEnd();
+        ThrowFromErrno(error, "Cannot watch the started program", program);
+    }
     int id = 0;
     {
         std::lock_guard lock(mutex_);
@@ -79,12 +93,21 @@ int TaskTable::Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd,
 
 TaskEnd TaskTable::Reap(Task& task) {
     int status = 0;
-    while (waitpid(task.pid, &status, 0) < 0 && errno == EINTR) {
+    int result = 0;
+    while ((result = waitpid(task.pid, &status, 0)) < 0 && errno == EINTR) {
     }
     TaskEnd end;
-    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (task.errorOutput.valid())
         end.errorOutput = ReadAll(task.errorOutput.get());
+    if (result < 0) {
+        // Its end is unknown, so it is never taken for a success.
+        end.exitCode = -1;
+        end.errorOutput =
+            "The end of the program could not be read: " + std::string(std::strerror(errno)) +
+            "\n" + end.errorOutput;
+    } else {
+        end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     task.errorOutput.Reset();
     task.pidFd.Reset();
     return end;
@@ -138,6 +161,8 @@ void TaskTable::WatchLoop() {
             std::lock_guard lock(mutex_);
             for (auto& [id, end] : ended) {
                 auto it = tasks_.find(id);
+                if (it == tasks_.end())
+                    continue;
                 // Nobody will ask for a detached task's end, so it is forgotten at once.
                 if (it->second.followUp == TaskFollowUp::Detached)
                     tasks_.erase(it);
@@ -192,8 +217,16 @@ TaskEnd TaskTable::Stop(int task) {
         }
     }
     std::optional<TaskEnd> end = WaitFor(lock, task, std::chrono::milliseconds(0));
-    tasks_.erase(task);
-    return end.value_or(TaskEnd{});
+    it = tasks_.find(task);
+    if (it == tasks_.end())
+        return end.value_or(TaskEnd{});
+    if (!end) {
+        // Not even SIGKILL ended it yet: the watcher still reaps it, and then forgets it.
+        it->second.followUp = TaskFollowUp::Detached;
+        return TaskEnd{-1, "The program did not end when stopped."};
+    }
+    tasks_.erase(it);
+    return *end;
 }
 
 std::size_t TaskTable::RunningCount() const {

@@ -26,7 +26,10 @@ public:
 
     // errorOutput, when valid, is a file that receives the child's standard error. onEnd runs
     // on the watcher thread once the child has been reaped.
-    int Add(pid_t pid, UniqueFd errorOutput, std::function<void()> onEnd, TaskFollowUp followUp);
+    // The program's name goes into the message when the child cannot be watched; the child
+    // is then ended and its clean-up run before the error is thrown.
+    int Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
+            std::function<void()> onEnd, TaskFollowUp followUp);
     // The task's end, after which an awaited task is forgotten; nothing when it still runs
     // after the limit. An id that names no task is a programming error (std::logic_error).
     std::optional<TaskEnd> Wait(int task, std::chrono::milliseconds limit);

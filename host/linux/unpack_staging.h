@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace cartivo::pkunzip {
+namespace cartivo::host {
 
 // The unpacker writes an archive's files into a hidden folder inside the destination, made by
 // mkdtemp from this template, and renames them into place once all are written. A killed
@@ -22,4 +22,4 @@ inline bool IsStagingName(std::string_view name) {
     });
 }
 
-}  // namespace cartivo::pkunzip
+}  // namespace cartivo::host

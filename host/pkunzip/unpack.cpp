@@ -16,8 +16,8 @@
 
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
+#include "host/linux/unpack_staging.h"
 #include "host/pkunzip/dos_names.h"
-#include "host/pkunzip/staging_name.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& destination) {
-        std::string pattern = (destination / std::string(kStagingTemplate)).string();
+        std::string pattern = (destination / std::string(host::kStagingTemplate)).string();
         if (!::mkdtemp(pattern.data())) {
             throw UnpackFailure("cannot write into " + destination.string() + ": " +
                                 std::strerror(errno));
@@ -165,7 +165,13 @@ int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
     // A file system without that kind of rename: a link is made only where no name is.
     if (::link(from.c_str(), to.c_str()) != 0)
         return -1;
-    return ::unlink(from.c_str());
+    if (::unlink(from.c_str()) == 0)
+        return 0;
+    // Not moved after all: the new name goes again, so the rollback has nothing to miss.
+    const int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return -1;
 }
 
 // All or nothing: when one move fails, the files moved before it go back into staging.

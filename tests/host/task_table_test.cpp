@@ -39,8 +39,9 @@ TEST(TaskTableTest, DetachedTasksAreForgottenOnceReapedAndAwaitedOnesOnceWaitedF
     std::atomic<int> cleanedUp = 0;
     for (int i = 0; i < 100; ++i)
         tasks.Add(
-            StartShell("exit 0"), UniqueFd(), [&] { ++cleanedUp; }, TaskFollowUp::Detached);
-    const int awaited = tasks.Add(StartShell("exit 3"), UniqueFd(), nullptr, TaskFollowUp::Awaited);
+            StartShell("exit 0"), "sh", UniqueFd(), [&] { ++cleanedUp; }, TaskFollowUp::Detached);
+    const int awaited =
+        tasks.Add(StartShell("exit 3"), "sh", UniqueFd(), nullptr, TaskFollowUp::Awaited);
     AwaitNoneRunning(tasks);
     EXPECT_EQ(cleanedUp, 100) << "every detached task's clean-up runs";
     EXPECT_EQ(tasks.KnownCount(), 1u) << "only the awaited task is kept, for its end";
@@ -50,6 +51,23 @@ TEST(TaskTableTest, DetachedTasksAreForgottenOnceReapedAndAwaitedOnesOnceWaitedF
     EXPECT_EQ(end->exitCode, 3);
     EXPECT_EQ(tasks.KnownCount(), 0u);
     EXPECT_THROW(tasks.Wait(awaited, 0ms), std::logic_error) << "its end was given once";
+}
+
+// Started by a program that ignores SIGCHLD, we inherit that; the kernel would then reap our
+// children before we read their ends.
+TEST(TaskTableTest, AFailureReadsAsAFailureEvenWhenChildSignalsWereIgnored) {
+    struct sigaction before {};
+    sigaction(SIGCHLD, nullptr, &before);
+    std::signal(SIGCHLD, SIG_IGN);
+    {
+        TaskTable tasks;
+        const int task =
+            tasks.Add(StartShell("exit 3"), "sh", UniqueFd(), nullptr, TaskFollowUp::Awaited);
+        const std::optional<TaskEnd> end = tasks.Wait(task, 10s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exitCode, 3);
+    }
+    sigaction(SIGCHLD, &before, nullptr);
 }
 
 TEST(TaskTableTest, UnknownTasksAreProgrammingErrors) {
@@ -62,12 +80,12 @@ TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedTaskGivesItsEnd) {
     TaskTable tasks;
     std::atomic<bool> cleanedUp = false;
     const int quick = tasks.Add(
-        StartShell("exit 0"), UniqueFd(), [&] { cleanedUp = true; }, TaskFollowUp::Awaited);
+        StartShell("exit 0"), "sh", UniqueFd(), [&] { cleanedUp = true; }, TaskFollowUp::Awaited);
     ASSERT_TRUE(tasks.Wait(quick, 10s));
     EXPECT_TRUE(cleanedUp);
 
     const int slow =
-        tasks.Add(StartShell("exec sleep 30"), UniqueFd(), nullptr, TaskFollowUp::Awaited);
+        tasks.Add(StartShell("exec sleep 30"), "sh", UniqueFd(), nullptr, TaskFollowUp::Awaited);
     EXPECT_FALSE(tasks.Wait(slow, 50ms));
     EXPECT_EQ(tasks.Stop(slow).exitCode, 128 + SIGTERM);
     EXPECT_EQ(tasks.KnownCount(), 0u) << "a stopped task is forgotten";
@@ -79,7 +97,7 @@ TEST(TaskTableTest, ACleanUpRunsOutsideTheLock) {
     std::atomic<bool> release = false;
     std::atomic<bool> cleanUpStarted = false;
     tasks.Add(
-        StartShell("exit 0"), UniqueFd(),
+        StartShell("exit 0"), "sh", UniqueFd(),
         [&] {
             cleanUpStarted = true;
             while (!release)

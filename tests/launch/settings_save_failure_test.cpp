@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -181,6 +182,22 @@ TEST_F(SettingsSaveFailureTest, AFullDiskFailsBeforeAByteOfTheOldFileChanges) {
     MakeReadOnly(prefix.driveC() / "FULLRO");
     host.ReplaceTextFile("C:\\FULLRO\\Cartivo.ini", {"short"});
     EXPECT_EQ(ReadFile(prefix.driveC() / "FULLRO" / "Cartivo.ini"), "short\r\n");
+}
+
+TEST_F(SettingsSaveFailureTest, AFirstStartOnAFullDiskLeavesNoSettingsFileCutShort) {
+    SmallTmpfs disk(prefix.driveC() / "FULLNEW");
+    if (!disk.error().empty())
+        GTEST_SKIP() << "cannot mount a tmpfs to fill: " << disk.error();
+    disk.Fill();
+    host.ChangeDirectory("C:\\FULLNEW");
+    launcher.LoadSettings();
+    EXPECT_FALSE(fs::exists(prefix.driveC() / "FULLNEW" / "Cartivo.ini"))
+        << "a cut-short file would be read as whole at the next start, and never offered again";
+    const bool told = std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const auto& box) {
+        return box.text.find("Cartivo.ini") != std::string::npos &&
+               box.text.find("No space left on device") != std::string::npos;
+    });
+    EXPECT_TRUE(told);
 }
 
 // Files that are not ordinary files: start-up must not hang on them or read them without end,
