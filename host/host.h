@@ -129,6 +129,9 @@ public:
     // platform's DOS programs follow one, a copy otherwise. Deleting target never touches
     // source.
     virtual void LinkOrCopyFile(const std::string& source, const std::string& target) = 0;
+    // Whether the two paths lead to one file, through links or not, as a link LinkOrCopyFile
+    // made leads to its source. False when either leads to no file.
+    virtual bool SameFile(const std::string& first, const std::string& second) const = 0;
 
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;

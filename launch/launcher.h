@@ -21,8 +21,16 @@ struct EmulatorLocation {
 
 enum class QuitOutcome { Ended, BackToWindow };
 
+// The image path given to the emulator, and what one Run made in the unpack folder to give it.
+struct ImagePlacement {
+    std::string path;
+    bool madeEntry = false;
+    bool madeFolder = false;
+};
+
 // The launch logic of the main window: start-up, Run and Quit, on the host and the window's
-// controls. `path` is the folder of start-up as DOS text, into which Quit saves the settings.
+// controls. `path` is the folder of start-up as DOS text, for messages; Quit saves the settings
+// into that folder as the host found it, which DOS text cannot always name.
 class Launcher {
 public:
     Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
@@ -53,7 +61,9 @@ private:
     void StartEmulator(const EmulatorLocation& emulator, const std::string& image);
     // The image path to give the emulator: the image itself, or for a DOS emulator that could
     // not open it, a place in the unpack folder under an 8.3 name.
-    std::string ImageForEmulator(const EmulatorLocation& emulator, const std::string& image);
+    ImagePlacement ImageForEmulator(const EmulatorLocation& emulator, const std::string& image);
+    // Removes what the placement made, so that a Run that fails leaves nothing half done.
+    void TakeBack(const ImagePlacement& placement);
 
     // The folder that Quit saves into: start-up's folder as the host found it, else the
     // current one.

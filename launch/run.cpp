@@ -1,6 +1,7 @@
 #include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/text_encoding.h"
 #include "launch/command_line.h"
 #include "launch/launcher.h"
 
@@ -16,18 +17,13 @@ std::string UpToLastSeparator(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// The file name of a path, as characters: the launcher's texts are UTF-8, and anything else is
-// taken byte by byte as Latin-1.
+// The file name of a path, as characters: the launcher's texts are UTF-8, and other bytes
+// are Windows-1252, as the Windows version wrote them.
 std::u32string FileNameCharacters(const std::string& path) {
     std::string name = path.substr(UpToLastSeparator(path).size());
     if (host::DriveLetterOf(name))
         name.erase(0, 2);
-    if (std::optional<std::u32string> characters = host::DecodeUtf8(name))
-        return *characters;
-    std::u32string characters;
-    for (char c : name)
-        characters += static_cast<unsigned char>(c);
-    return characters;
+    return host::DecodeUtf8(host::DecodeLine(name)).value_or(std::u32string());
 }
 
 }  // namespace
@@ -76,39 +72,57 @@ void Launcher::Run() {
     StartEmulator(emulator, *image);
 }
 
-std::string Launcher::ImageForEmulator(const EmulatorLocation& emulator, const std::string& image) {
+ImagePlacement Launcher::ImageForEmulator(const EmulatorLocation& emulator,
+                                          const std::string& image) {
+    ImagePlacement placement{image};
     // An empty path stays empty, as the emulator is given it; a native emulator opens any path.
     if (image.empty() || !host_.IsDosProgram(emulator.rebuiltPath) || host_.DosCanOpen(image))
-        return image;
-    bool madeFolder = false;
-    try {
-        host_.DirectoryPath(kUnpackDirectory);
-    } catch (const HostError& error) {
-        if (error.number() != host::HostErrorNumber::PathNotFound)
-            throw;
+        return placement;
+    if (!FolderExists(kUnpackDirectory)) {
         host_.MakeDirectory(kUnpackDirectory);
-        madeFolder = true;
+        placement.madeFolder = true;
     }
     try {
-        // Images placed before stay until the folder is cleared; each keeps its own name.
-        const std::string wanted = host::ToDosName(FileNameCharacters(image));
-        host::UniqueNames names;
-        std::string name = names.Take(wanted);
-        while (!host_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
-            name = names.Take(wanted);
-        const std::string placed = host::JoinDosPath(kUnpackDirectory, name);
-        host_.LinkOrCopyFile(image, placed);
-        return placed;
-    } catch (const HostError&) {
-        // An empty unpack folder left behind would stop the next packed image's Run.
-        if (madeFolder) {
-            try {
-                host_.RemoveDirectory(kUnpackDirectory);
-            } catch (const HostError&) {
-                // The failure to place the image is the one to report.
+        // Images placed before stay until the folder is cleared, so a later Run of one gives
+        // the place it has; a copy is never known again, as its image may have changed since.
+        const std::vector<std::string> files = host_.ListFiles(kUnpackDirectory, "*.*");
+        for (const std::string& file : files) {
+            const std::string path = host::JoinDosPath(kUnpackDirectory, file);
+            if (host_.SameFile(path, image) && host_.DosCanOpen(path)) {
+                placement.path = path;
+                return placement;
             }
         }
+        host::UniqueNames names;
+        for (const std::string& file : files)
+            names.Reserve(file);
+        for (const std::string& folder : host_.ListDirectories(kUnpackDirectory))
+            names.Reserve(folder);
+        const std::string wanted = host::ToDosName(FileNameCharacters(image));
+        std::string name = names.Take(wanted);
+        // A link whose file has gone is in neither listing, yet holds its name.
+        while (!host_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
+            name = names.Take(wanted);
+        placement.path = host::JoinDosPath(kUnpackDirectory, name);
+        host_.LinkOrCopyFile(image, placement.path);
+        placement.madeEntry = true;
+        return placement;
+    } catch (const HostError&) {
+        TakeBack(placement);
         throw;
+    }
+}
+
+void Launcher::TakeBack(const ImagePlacement& placement) {
+    try {
+        if (placement.madeEntry)
+            host_.DeleteFiles(placement.path);
+        // The host removes only an empty folder, so one that holds more than this Run's
+        // entry stays.
+        if (placement.madeFolder)
+            host_.RemoveDirectory(kUnpackDirectory);
+    } catch (const HostError&) {
+        // The failure that led here is the one to report.
     }
 }
 
@@ -131,9 +145,9 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
         emulatorDriveBefore = host_.CurrentDirectory();
         host_.ChangeDirectory(emulator.directory);
         // A relative image path is the emulator's, so it is placed from the emulator's folder.
-        std::string given;
+        ImagePlacement placement;
         try {
-            given = ImageForEmulator(emulator, image);
+            placement = ImageForEmulator(emulator, image);
         } catch (const HostError& error) {
             putBack();
             host_.MessageBox("Cannot give the image " + image + " to " + emulator.program +
@@ -141,10 +155,16 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
                              host::box::StopIcon, "Run");
             return;
         }
-        // The launcher never watches the emulator.
-        host_.StartProgram(BuildCommandLine(emulator.program, given, ReadControls(controls_)),
-                           host::WindowStyle::Normal, host::ErrorOutput::Inherit,
-                           host::TaskFollowUp::Detached);
+        try {
+            // The launcher never watches the emulator.
+            host_.StartProgram(
+                BuildCommandLine(emulator.program, placement.path, ReadControls(controls_)),
+                host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                host::TaskFollowUp::Detached);
+        } catch (const HostError&) {
+            TakeBack(placement);
+            throw;
+        }
     } catch (const HostError& error) {
         putBack();
         host_.MessageBox(

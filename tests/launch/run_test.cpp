@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/launch/launcher_fixture.h"
@@ -156,6 +157,15 @@ protected:
         return {out.substr(0, out.find("\r\n")), ReadFile(emulatorFolder / "TAILCOPY.BIN")};
     }
 
+    // Every entry of a native folder, hidden ones and dangling links included, in byte order.
+    static std::vector<std::string> Entries(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path emulatorFolder = prefix.driveC() / "SEGA" / "GENEM";
     fs::path unpackFolder = prefix.driveC() / "CV.TMP";
 };
@@ -165,6 +175,7 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
     WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
     WriteFile(roms / "Streets of Rage 3 (USA).bin", "streets 3");
     WriteFile(roms / "Pok\xC3\xA9mon Caf\xC3\xA9.md", "pokemon");
+    WriteFile(roms / "\212ega Rally (Europe).bin", "sega rally");
     WriteFile(roms / "GAME.BIN", "short");
     WriteFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin", "sonic");
     const std::string onZ = "Z:" + (prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin").string();
@@ -179,7 +190,10 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
         {"D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN", "streets"},
         {"D:\\Streets of Rage 3 (USA).bin", "C:\\CV.TMP\\STREET~1.BIN", "streets 3"},
         {"D:\\Pok\xC3\xA9mon Caf\xC3\xA9.md", "C:\\CV.TMP\\POKEMON_.MD", "pokemon"},
-        {"..\\..\\ROMS\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_~1.BIN", "sonic"},
+        // Bytes that are not UTF-8 are Windows-1252, as the Windows version wrote them.
+        {"D:\\\212ega Rally (Europe).bin", "C:\\CV.TMP\\SEGA_RAL.BIN", "sega rally"},
+        // The same image by another path keeps the place it has.
+        {"..\\..\\ROMS\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_TH.BIN", "sonic"},
     };
     for (const Case& c : cases) {
         const auto [tail, read] = RunOn(c.image);
@@ -213,10 +227,102 @@ TEST_F(DosRunTest, AnImageThatCannotBePlacedIsReportedAndNothingStarts) {
             << boxes.shown[0].text;
         EXPECT_EQ(host.TaskCount(), 0u) << image;
         EXPECT_EQ(host.CurrentDirectory(), "C:\\") << "the directories are put back";
-        EXPECT_FALSE(fs::exists(unpackFolder)) << "no empty unpack folder is left to stop a "
-                                                  "packed image's Run";
+        EXPECT_FALSE(fs::exists(unpackFolder)) << "a Run that places nothing leaves no folder";
     }
     EXPECT_FALSE(fs::exists(emulatorFolder / "TAILOUT.TXT"));
+}
+
+TEST_F(DosRunTest, EveryRunOfAnImageUsesThePlaceItAlreadyHas) {
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
+    WriteFile(roms / "Streets of Rage 3 (USA).bin", "streets 3");
+    WriteFile(roms / "Other.bin", "other");
+    WriteFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin", "sonic");
+    // Names that lead elsewhere or that DOS cannot open are no place for an image.
+    fs::create_directories(unpackFolder);
+    fs::create_symlink(roms / "Other.bin", unpackFolder / "STREETS_.BIN");
+    fs::create_symlink(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin",
+                       unpackFolder / "Sonic the Hedgehog.bin");
+    const std::string streets2 = "D:\\Streets of Rage 2 (USA).bin";
+    const std::string onZ = "Z:" + (roms / "Streets of Rage 2 (USA).bin").string();
+    struct Case {
+        std::string image;
+        std::string given;
+        std::string read;
+    };
+    const Case cases[] = {
+        {streets2, "C:\\CV.TMP\\STREET~1.BIN", "streets"},
+        {streets2, "C:\\CV.TMP\\STREET~1.BIN", "streets"},
+        {"D:\\Streets of Rage 3 (USA).bin", "C:\\CV.TMP\\STREET~2.BIN", "streets 3"},
+        {onZ, "C:\\CV.TMP\\STREET~1.BIN", "streets"},  // another path to the same file
+        {"D:\\Streets of Rage 3 (USA).bin", "C:\\CV.TMP\\STREET~2.BIN", "streets 3"},
+        {"C:\\ROMS\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_TH.BIN", "sonic"},
+        {"C:\\CV.TMP\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_TH.BIN", "sonic"},
+    };
+    for (const Case& c : cases) {
+        const auto [tail, read] = RunOn(c.image);
+        EXPECT_TRUE(boxes.shown.empty()) << c.image << ": " << boxes.shown.front().text;
+        EXPECT_EQ(tail, " -frame 2 " + c.given) << c.image;
+        EXPECT_EQ(read, c.read) << c.image;
+    }
+    EXPECT_EQ(Entries(unpackFolder),
+              (std::vector<std::string>{"SONIC_TH.BIN", "STREETS_.BIN", "STREET~1.BIN",
+                                        "STREET~2.BIN", "Sonic the Hedgehog.bin"}));
+    EXPECT_EQ(ReadFile(unpackFolder / "STREETS_.BIN"), "other");
+}
+
+TEST_F(DosRunTest, ANameAnyEntryOfTheFolderHoldsIsNotTaken) {
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
+    fs::create_directories(unpackFolder / "STREETS_.BIN");
+    fs::create_symlink(roms / "Gone.bin", unpackFolder / "STREET~1.BIN");  // its file has gone
+    WriteFile(unpackFolder / "street~2.bin", "lower case");  // DOS names ignore letter case
+    const auto [tail, read] = RunOn("D:\\Streets of Rage 2 (USA).bin");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(tail, " -frame 2 C:\\CV.TMP\\STREET~3.BIN");
+    EXPECT_EQ(read, "streets");
+    EXPECT_EQ(Entries(unpackFolder), (std::vector<std::string>{"STREETS_.BIN", "STREET~1.BIN",
+                                                               "STREET~3.BIN", "street~2.bin"}));
+    EXPECT_EQ(ReadFile(unpackFolder / "street~2.bin"), "lower case");
+}
+
+TEST_F(DosRunTest, AFailedStartTakesBackThePlaceItMade) {
+    // DOS cannot start a program in a folder of a long name; the image is placed before that.
+    const fs::path longFolder = prefix.driveC() / "My Emulators";
+    fs::create_directories(longFolder);
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE", longFolder / "GENEM.EXE");
+    const fs::path roms = prefix.AddDrive('D', prefix.path() / "My Roms");
+    WriteFile(roms / "Streets of Rage 2 (USA).bin", "streets");
+    const std::string image = "D:\\Streets of Rage 2 (USA).bin";
+    const auto runFailing = [&] {
+        boxes.shown.clear();
+        host.ChangeDirectory("C:\\");
+        controls.emulatorPath = "C:\\My Emulators\\GENEM.EXE";
+        controls.imagePath = image;
+        launcher.Run();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\My Emulators\\\r", 0),
+                  0u)
+            << boxes.shown[0].text;
+        EXPECT_EQ(host.TaskCount(), 0u);
+        EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+        EXPECT_EQ(ReadFile(roms / "Streets of Rage 2 (USA).bin"), "streets");
+    };
+
+    runFailing();
+    EXPECT_FALSE(fs::exists(unpackFolder)) << "the folder this Run made goes with its entry";
+
+    // A folder that was there stays, with what it held.
+    fs::create_directories(unpackFolder);
+    WriteFile(unpackFolder / "OTHER.BIN", "other");
+    runFailing();
+    EXPECT_EQ(Entries(unpackFolder), std::vector<std::string>{"OTHER.BIN"});
+
+    // A place an earlier Run made stays: its emulator may still be reading it.
+    controls.emulatorPath = "C:\\SEGA\\GENEM\\GENEM.EXE";
+    EXPECT_EQ(RunOn(image).first, " -frame 2 C:\\CV.TMP\\STREETS_.BIN");
+    runFailing();
+    EXPECT_EQ(Entries(unpackFolder), (std::vector<std::string>{"OTHER.BIN", "STREETS_.BIN"}));
 }
 
 TEST_F(RunTest, ANativeEmulatorGetsEveryImagePathUnchanged) {
