@@ -7,9 +7,8 @@
 
 namespace cartivo::pkunzip {
 
-// The DOS-name rule is the host's: the launcher names the images it places by it too.
-using host::ToDosName;
-using host::UniqueNames;
+// The DOS-name rule itself is the host's (host/dos_name.h): the launcher names the images it
+// places by it too. What is the unpacker's own is reading the names out of an archive.
 
 // The file name without any folder, as an archive entry names it with / or \.
 std::string LastComponent(std::string_view entryName);

@@ -214,7 +214,7 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     ArchiveReader reader = OpenArchive(archivePath);
 
     // What the folder holds already keeps its name, the unpack folder's marker file included.
-    UniqueNames unique;
+    host::UniqueNames unique;
     std::error_code listError;
     for (const fs::directory_entry& present : host::FolderEntries(destination, listError))
         unique.Reserve(present.path().filename().string());
@@ -242,7 +242,7 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
             throw UnpackFailure(TooLarge(limit));
         }
         const std::string dosName =
-            unique.Take(ToDosName(DecodeEntryName(LastComponent(entryName))));
+            unique.Take(host::ToDosName(DecodeEntryName(LastComponent(entryName))));
         WriteEntry(reader.get(), entryName, staging.path() / dosName, total, limit, stopRequested);
         names.push_back(dosName);
     }

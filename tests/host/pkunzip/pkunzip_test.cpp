@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/linux/linux_host.h"
 #include "host/pkunzip/arguments.h"
@@ -160,13 +161,13 @@ TEST(DosNames, FoldLettersAndChangeDeviceNames) {
         {" . ", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pkunzip::ToDosName(pkunzip::DecodeEntryName(c.entry)), c.dos) << c.entry;
+        EXPECT_EQ(host::ToDosName(pkunzip::DecodeEntryName(c.entry)), c.dos) << c.entry;
         EXPECT_TRUE(c.dos.empty() || host::IsShortName(c.dos)) << c.dos;
     }
 }
 
 TEST(DosNames, ClashesGetTheNextFreeNumberOfTheirStem) {
-    pkunzip::UniqueNames names;
+    host::UniqueNames names;
     names.Reserve("gen_cv.tmp");
     names.Reserve("A~2.BIN");
     EXPECT_EQ(names.Take("GEN_CV.TMP"), "GEN_CV~1.TMP");
