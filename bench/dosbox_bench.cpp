@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cartivo-dosbox-bench: the loop speed of a tiny DOS program started through the host, beside
 // the same program in DOSBox started by hand with DOSBox's fastest settings, and their ratio.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cartivo-bench: prints the launcher's speed figures beside a reference for each.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cartivo-soak: presses Run on the real main window many times, with plain and packed images,
 // and prints what piles up: zombies, open files, resident memory, tasks, leftovers in the prefix.
 // Needs a display; bench/soak.sh starts one on Xvfb.

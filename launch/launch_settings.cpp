@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/launch_settings.h"
 
 #include "host/dos_path.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, AddressSanitizer and UBSan into build-fuzz/ and runs each
 # for SECONDS on a copy of its seed corpus (tests/fuzz/corpus/<target>/). Exits non-zero on any
 # crash, leak, sanitizer report, broken property or time-out; the input that did it is kept in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a release of Cartivo in build-package/ (or $CARTIVO_PACKAGE_BUILD_DIR), makes a .deb of it
 # and prints the package's path. Install it with `sudo apt-get install ./<path>`, remove it with
 # `sudo apt-get remove cartivo`.

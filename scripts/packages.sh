@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the other scripts: install_packages NAME... installs those Debian packages that
 # are missing, with apt-get (through sudo when not root). Its progress goes to standard error,
 # so a script's standard output stays its own.

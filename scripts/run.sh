@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Cartivo and starts it in the folder you run this from (its Cartivo.ini lives there).
 # With no display it starts Cartivo on a virtual display instead, answers its first boxes as a
 # newcomer would (OK), and saves a screenshot of the main window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Cartivo needs to build, run and test on Debian, then configures and builds it.
 # Sourced by run.sh and test.sh; prints where the build is.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Cartivo and runs every test; exits non-zero when any fails.
 # With --sanitize the whole suite is built with AddressSanitizer and UBSan, in build-sanitize/
 # (or $CARTIVO_BUILD_DIR), and a sanitizer report fails the test that made it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts and tests that need a display of their own.
 # start_virtual_display FOLDER starts Xvfb on a free display, sets xvfb to its process and
 # exports DISPLAY and QT_QPA_PLATFORM for the programs started after it. The caller's clean-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
 #include "ui/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/task_table.h"
 
 #include <poll.h>

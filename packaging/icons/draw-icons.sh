@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the menu icons of the hicolor theme, in the look of the 32 x 32 window icon: white
 # "CV" on navy above a yellow and a red band. Each size is drawn at its own scale rather than
 # shrunk from the largest, so the small ones stay sharp; the larger ones get the raised edge of

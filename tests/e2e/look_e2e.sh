@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The period look on a real X server: the pixels that the layout tables fix, the same picture
 # under a dark desktop theme, and the windows' stacking, title bars and close requests under a
 # real window manager (openbox). Leaves screenshots in the artefact folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the built launcher on a virtual display, driven with xdotool as a user would.
 # Usage: main_window_e2e.sh CARTIVO ARTEFACT_DIR
 set -euo pipefail

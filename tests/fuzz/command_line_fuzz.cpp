@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines split into program and arguments, and the rule for what DOSBox's shell may be
 // given: refused exactly when the text holds a redirection or a control character.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS paths split, normalized and mapped to native paths through a drive map. The input is one
 // path per line: every line but the last changes drive or directory, the last is resolved. A
 // resolved path never leaves its drive's root folder, and nothing but a host error is thrown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number text as the settings file holds it: text to number to text and back must give the
 // same number, whole numbers exactly and single-precision ones within a unit of their last place.
 

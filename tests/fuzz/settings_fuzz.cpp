@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings file bytes go through the host's text reader and the settings parser, are saved as
 // Quit saves them and read again: the saved text must give the same settings back, and saving
 // those must give the same text.

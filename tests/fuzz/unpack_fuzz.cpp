@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archive bytes unpacked into a folder: either every file arrives or the folder stays empty,
 // only regular files with upper-case 8.3 names that are not DOS devices come out, nothing is
 // written beside the folder, the archive is left as it was, and no staging folder remains.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the emulator in the launch tests. Beside itself it writes started-as.txt, the
 // name it was started by (argv[0], which a script cannot see: the kernel puts the script's path
 // there), then args.txt, its arguments and its working folder one a line. args.txt appears

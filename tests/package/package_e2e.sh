@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the .deb installed with apt, its files checked, Cartivo started by its menu entry
 # on a virtual display with a fresh home folder and driven with xdotool, then the package removed
 # and its files checked gone. Installs and removes the package for real (as root, or through sudo).

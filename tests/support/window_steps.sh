@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end runs: the steps a user takes on the launcher's windows, with xdotool.
 # click_at and type_into work on the window whose id is in $main.
 

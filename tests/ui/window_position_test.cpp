@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's position through the real main window: loaded from the settings file, placed
 // on the screen, and written back by Quit.
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the directory list's two 16 x 16 folder icons in the period's 16 colours.
 # Run from anywhere; writes folder-closed16.png and folder-open16.png beside this script.
 set -euo pipefail
