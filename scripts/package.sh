@@ -15,9 +15,24 @@ packages=(build-essential cmake qt6-base-dev libarchive-dev dpkg-dev file
 source "$root/scripts/packages.sh"
 install_packages "${packages[@]}"
 
-# The package installs under /usr; the product alone, no tests.
+# Debian's compiler and linker flags with all hardening (fortified functions, stack protector,
+# relro, bindnow, PIE), taken in the source folder so that its paths are mapped out of the
+# programs; the build folder's are too, so that where it is changes no byte. CMake reads no
+# CPPFLAGS: they go in with the compiler's flags.
+cd "$root"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+# Every date in the package is the changelog's unless one is asked for, so that two builds of
+# one source give the same bytes.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}"
+export SOURCE_DATE_EPOCH
+
+# The package installs under /usr, the program in /usr/games as Debian's games section keeps
+# its programs; the product alone, no tests.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr >&2
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$build=build" \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >&2
 cmake --build "$build" -j "$(nproc)" >&2
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB) >&2

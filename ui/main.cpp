@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     // from the desktop, and the period look set below replaces what it would.
     QApplication::setDesktopSettingsAware(false);
     cartivo::ui::Application application(argc, argv);
+    // The desktop matches the windows to the menu entry and its icon by this name (on Wayland
+    // the app id, on X11 the startup notification).
+    QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
     application.SetMessageBoxPresenter(&boxes);
     cartivo::ui::ApplyPeriodLook(application);
     try {

@@ -44,7 +44,6 @@ MainWindow::MainWindow(host::Host& host)
       launcher_(host, *this) {
     setObjectName("Cartivo");
     setWindowTitle(kCaption);
-    setWindowIcon(QIcon(":/cartivo/cartivo.png"));
     setFixedSize(Pixels(6255), Pixels(3705));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());

@@ -64,6 +64,9 @@ void ApplyPeriodLook(QApplication& application) {
     // application also wins over the one the desktop theme offers.
     application.setPalette(PeriodPalette());
     application.setFont(ArialFont());
+    // For every window without an icon of its own, message boxes included: the desktop's
+    // title bars and task bar show Cartivo's rather than the theme's generic one.
+    application.setWindowIcon(QIcon(":/cartivo/cartivo.png"));
 }
 
 QIcon PeriodIcon(const char* name) {

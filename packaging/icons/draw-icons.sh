@@ -45,7 +45,10 @@ draw() {
 }
 
 draw 16 0 "$bold"
+draw 22 0 "$bold"
+draw 24 0 "$bold"
 draw 32 0 "$font"
 draw 48 3 "$font"
+draw 64 4 "$font"
 draw 128 8 "$font"
 draw 256 16 "$font"

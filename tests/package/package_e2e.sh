@@ -11,9 +11,13 @@ title='Sega Genesis Cartivo 1.3 for Genem 0.17 DOS'
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in Xvfb xdotool import identify zip python3 readelf desktop-file-validate appstreamcli \
-            groff man apt-get; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh and scripts/package.sh install what this test needs)"
+# What this test drives and checks with, installed before anything looks for it.
+source "$root/scripts/packages.sh"
+install_packages xvfb xdotool x11-utils imagemagick zip python3 binutils desktop-file-utils \
+    appstream groff-base man-db lintian
+for tool in Xvfb xdotool xprop import identify zip python3 readelf desktop-file-validate \
+            appstreamcli groff man lintian apt-get; do
+    command -v "$tool" >/dev/null || fail "$tool is missing after the install step"
 done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -21,7 +25,11 @@ dpkg-query -W -f='${Status}' cartivo 2>/dev/null | grep -q "install ok installed
     fail "cartivo is installed already; this test installs and removes it: remove it first"
 
 deb="${1:-}"
-[ -n "$deb" ] || deb="$("$root/scripts/package.sh")"
+built_here=""
+if [ -z "$deb" ]; then
+    deb="$("$root/scripts/package.sh")"
+    built_here=yes
+fi
 [ -f "$deb" ] || fail "no package at $deb"
 deb="$(realpath "$deb")"
 
@@ -33,9 +41,25 @@ cleanup() {
     if [ -n "$installed" ]; then
         DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y cartivo >/dev/null 2>&1 || true
     fi
-    rm -rf "$work"
+    rm -rf "$work" "${again_build:-}"
 }
 trap cleanup EXIT
+
+if [ -n "$built_here" ]; then
+    # Qt's generated files name the headers by their path relative to the build folder, so the
+    # second build stands in the source folder too, as package.sh's own does.
+    echo "reproducible: a second build, in another folder, gives the same bytes"
+    again_build="$(mktemp -d "$root/build-again.XXXXXX")"
+    again="$(CARTIVO_PACKAGE_BUILD_DIR="$again_build" "$root/scripts/package.sh")"
+    cmp "$deb" "$again" || fail "two builds of the package differ: $deb and $again"
+fi
+
+echo "lintian: no error or warning"
+lintian --pedantic --info --display-experimental "$deb" >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt" >&2; fail "lintian failed on $deb"; }
+grep -q '^[EW]:' "$work/lintian.txt" && { cat "$work/lintian.txt" >&2; fail "lintian: errors or warnings"; }
+sed 's/^/  /' "$work/lintian.txt"
+
 source "$root/scripts/virtual_display.sh"
 start_virtual_display "$work"
 
@@ -44,23 +68,26 @@ installed=yes
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
 dpkg -L cartivo >"$work/files"
+version="$(dpkg-query -W -f='${Version}' cartivo)"
+[ "$version" = 1.3-1 ] || fail "the package's version is $version, not 1.3-1"
 installed_file() {
     grep -x ".*/$1" "$work/files" | head -n 1 || true
 }
 
 echo "installed layout"
-program="$(installed_file bin/cartivo)"
+program="$(installed_file games/cartivo)"
 helper="$(installed_file libexec/cartivo/pkunzip)"
 menu_file="$(installed_file "share/applications/$id.desktop")"
 metainfo="$(installed_file "share/metainfo/$id.metainfo.xml")"
 manual="$(installed_file 'share/man/man6/cartivo\.6\(\.gz\)\?')"
-[ -x "$program" ] || fail "no bin/cartivo in the package"
+[ -x "$program" ] || fail "no games/cartivo in the package"
 [ -x "$helper" ] || fail "no libexec/cartivo/pkunzip in the package"
-grep -q '/bin/pkunzip$' "$work/files" && fail "pkunzip is installed on PATH"
+grep -q '/\(bin\|games\)/pkunzip$' "$work/files" && fail "pkunzip is installed on PATH"
 for binary in "$program" "$helper"; do
     readelf -S --wide "$binary" | grep -q '\.symtab' && fail "$binary is not stripped"
+    readelf -S --wide "$binary" | grep -q '\.comment' && fail "$binary keeps its .comment section"
 done
-for size in 16 32 48 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
     icon="$(installed_file "share/icons/hicolor/${size}x$size/apps/$id.png")"
     [ -n "$icon" ] || fail "no ${size}px icon"
     [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x$size" ] ||
@@ -121,6 +148,9 @@ shown_windows() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/
 
 echo "first start: the settings file is offered in C:\\"
 box="$(wait_window 'Ouch!')"
+# The box's title bar and task-bar button show Cartivo's own 32 x 32 icon.
+icon="$(xprop -id "$box" -notype 32c _NET_WM_ICON)"
+[[ "$icon" == "_NET_WM_ICON = 32, 32, "* ]] || fail "the first box has no icon of Cartivo's: $icon"
 xdotool windowfocus --sync "$box" key Return
 box="$(wait_window 'Check your config !')"
 xdotool windowfocus --sync "$box" key Return
