@@ -421,7 +421,9 @@ void ReplaceNativeTextFile(const fs::path& native, const std::string& path,
         return;
     }
 
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = target.filename().string();
+    hidden.insert(0, 1, '.').append(".XXXXXX");
+    std::string temporary = (folder / hidden).string();
     UniqueFd fd(::mkstemp(temporary.data()));
     if (!fd.valid())
         ThrowFromErrno(errno, "Cannot write", path);
