@@ -399,9 +399,9 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     }
     // A link put in the name's place meanwhile is not followed, and a file made meanwhile is
     // not taken for ours.
-    UniqueFd fd = OpenTextFile(location.native,
-                               O_WRONLY | O_NOFOLLOW | (exists ? 0 : O_CREAT | O_EXCL),
-                               "Cannot write", path);
+    UniqueFd fd =
+        OpenTextFile(location.native, O_WRONLY | O_NOFOLLOW | (exists ? 0 : O_CREAT | O_EXCL),
+                     "Cannot write", path);
     int error = ::ftruncate(fd.get(), 0) == 0 ? 0 : errno;
     if (!error)
         error = WriteAll(fd.get(), JoinLines(lines));

@@ -293,9 +293,9 @@ bool ProcessIsGone(pid_t pid) {
 fs::path WriteNewRunFile(const fs::path& prefix, int& count, std::string_view text) {
     constexpr int kNameTries = 1000;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const fs::path file = prefix / (std::string(kRunFilePrefix) + std::to_string(getpid()) +
-                                        "-" + std::to_string(++count) +
-                                        std::string(kRunFileSuffix));
+        const fs::path file =
+            prefix / (std::string(kRunFilePrefix) + std::to_string(getpid()) + "-" +
+                      std::to_string(++count) + std::string(kRunFileSuffix));
         UniqueFd fd(
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!fd.valid() && errno == EEXIST)

@@ -40,7 +40,8 @@ TEST(TaskTableTest, DetachedTasksAreForgottenOnceReapedAndAwaitedOnesOnceWaitedF
     std::atomic<int> cleanedUp = 0;
     for (int i = 0; i < 100; ++i)
         tasks.Add(
-            StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { ++cleanedUp; }, TaskFollowUp::Detached);
+            StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { ++cleanedUp; },
+            TaskFollowUp::Detached);
     const int awaited =
         tasks.Add(StartShell("exit 3"), "sh", UniqueFd(), nullptr, TaskFollowUp::Awaited);
     AwaitNoneRunning(tasks);
@@ -81,7 +82,8 @@ TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedTaskGivesItsEnd) {
     TaskTable tasks;
     std::atomic<bool> cleanedUp = false;
     const int quick = tasks.Add(
-        StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { cleanedUp = true; }, TaskFollowUp::Awaited);
+        StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { cleanedUp = true; },
+        TaskFollowUp::Awaited);
     ASSERT_TRUE(tasks.Wait(quick, 10s));
     EXPECT_TRUE(cleanedUp);
 
