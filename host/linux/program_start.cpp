@@ -316,10 +316,7 @@ fs::path WriteNewRunFile(const fs::path& prefix, int& count, std::string_view te
                         ": every name tried is taken");
 }
 
-}  // namespace
-
-namespace {
-
+// The lines of a text that hold more than blanks, without their trailing blanks.
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -343,7 +340,8 @@ std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& 
     std::string how;
     std::string_view errorLine;
     if (end.signal != 0) {
-        const char* name = ::strsignal(end.signal);
+        // sigdescr_np, unlike strsignal, may be called from the watcher's thread.
+        const char* name = ::sigdescr_np(end.signal);
         how = "it was ended by signal " + std::to_string(end.signal) +
               (name ? " (" + std::string(name) + ")" : std::string());
     } else if (end.exitCode != 0) {

@@ -74,8 +74,9 @@ int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
         ::kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        // The error thrown here reports it, so the clean-up is told of no failure of its own.
         if (onEnd)
-            onEnd(TaskEnd{128 + SIGKILL, SIGKILL, {}});
+            onEnd(TaskEnd{});
         ThrowFromErrno(error, "Cannot watch the started program", program);
     }
     int id = 0;

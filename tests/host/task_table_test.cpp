@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/task_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -112,6 +114,36 @@ TEST(TaskTableTest, ACleanUpRunsOutsideTheLock) {
     EXPECT_EQ(tasks.KnownCount(), 1u) << "the table answers while the clean-up runs";
     release = true;
     AwaitNoneRunning(tasks);
+}
+
+// A program whose errors have no bound (DOSBox) writes into a pipe, of which only the tail is
+// kept, however much comes before it.
+TEST(TaskTableTest, AnErrorPipeKeepsOnlyTheLastFewKibibytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+    std::vector<std::string> arguments = {
+        "/bin/sh", "-c",
+        "head -c 3000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo last line >&2"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    writeEnd.Reset();
+    TaskTable tasks;
+    const int task = tasks.Add(pid, "sh", std::move(readEnd), nullptr, TaskFollowUp::Awaited);
+    const std::optional<TaskEnd> end = tasks.Wait(task, 30s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_LE(end->errorOutput.size(), TaskTable::kErrorTailBytes);
+    EXPECT_TRUE(end->errorOutput.ends_with("xxx\nlast line\n")) << end->errorOutput.substr(0, 40);
 }
 
 }  // namespace
