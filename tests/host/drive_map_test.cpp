@@ -186,7 +186,7 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
         return [perms](const fs::path& folder) { fs::permissions(folder, perms); };
     };
     const auto owner = [](const fs::path& folder) {
-        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0) << "the tests run as root";
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     };
     const fs::perms open = fs::perms::all;
     const fs::perms groupWrite = fs::perms::owner_all | fs::perms::group_all |
@@ -202,6 +202,8 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (std::string(c.says).find("another user") != std::string::npos && ::geteuid() != 0)
+            continue;  // only root can give a folder away
         struct stat before {};
         ASSERT_EQ(::stat(c.folder.c_str(), &before), 0);
         c.spoil(c.folder);
@@ -222,6 +224,8 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
 
 // Nothing is made in a prefix that another user made first.
 TEST(DefaultPrefixTest, ANewPrefixIsMadeOnlyInAFolderOfOurOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
     TempPrefix base;
     const fs::path planted = base.path() / "planted";
     fs::create_directories(planted);
@@ -279,6 +283,8 @@ TEST(DefaultPrefixTest, WithoutHomeTheUserDatabaseGivesItAndARelativeDataHomeIsI
 // A user the user database does not know, without HOME, is told what to set; the check runs
 // in a child, which alone takes that user's id.
 TEST(DefaultPrefixTest, WithNoHomeAtAllStartUpSaysToSetHomeOrThePrefix) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take the id of a user the user database does not know";
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
