@@ -94,6 +94,15 @@ bool IsDeviceName(std::string_view base) {
 
 }  // namespace
 
+bool IsDosDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = ToUpperAscii(c);
+    return IsDeviceName(base);
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
     std::u32string text;
     if (!AppendUtf8(bytes, text))

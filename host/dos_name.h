@@ -18,6 +18,10 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
 // like, since DOS opens the device for those. Empty when nothing of the name is left.
 std::string ToDosName(std::u32string_view name);
 
+// Whether DOS opens a device for the name, whatever its extension and letter case (NUL.BIN is
+// the device NUL).
+bool IsDosDeviceName(std::string_view name);
+
 // Hands out DOS names no other holds, with a "~1"-style suffix on a clash. Each suffix length
 // keeps its next number per stem, so n clashing names cost n log n, not n squared.
 class UniqueNames {

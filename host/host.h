@@ -19,8 +19,11 @@ enum class ErrorOutput { Inherit, Capture };
 enum class TaskFollowUp { Detached, Awaited };
 
 struct TaskEnd {
-    int exitCode = 0;
-    std::string errorOutput;  // filled only for tasks started with ErrorOutput::Capture
+    int exitCode = 0;  // 128 plus the signal's number for a program ended by a signal
+    int signal = 0;    // the signal that ended it; 0 when it exited
+    // Filled for tasks started with ErrorOutput::Capture; for a DOS program, DOSBox's last
+    // few KiB.
+    std::string errorOutput;
 };
 
 // Message-box style numbers as the Windows callers pass them.
@@ -58,7 +61,11 @@ public:
     virtual std::string FindFirstFile(const std::string& pattern) const = 0;
     virtual void DeleteFiles(const std::string& pattern) = 0;
     virtual void MakeDirectory(const std::string& path) = 0;
+    // Removes an empty folder; a link in place of a folder goes alone, whatever it leads to.
     virtual void RemoveDirectory(const std::string& path) = 0;
+    // Whether the path's last name is a link (a symbolic link, a junction) rather than a file
+    // or folder of its own, whatever it leads to.
+    virtual bool IsLink(const std::string& path) const = 0;
 
     virtual void ChangeDrive(const std::string& drive) = 0;
     virtual void ChangeDirectory(const std::string& path) = 0;
@@ -116,6 +123,10 @@ public:
     virtual TaskEnd StopTask(int task) = 0;
     // Tasks the host still keeps: running ones, and awaited ones whose end was not yet taken.
     virtual std::size_t TaskCount() const = 0;
+    // Shows a box for each program that the host watches (DOSBox, not the programs it
+    // runs) and that failed after its start returned, since the last call. Programs end on
+    // a thread of their own, so the boxes wait for this call from the thread of the windows.
+    virtual void ReportTaskFailures() = 0;
 
     // What DOS programs can reach. DOS opens only 8.3 names, on the drives its emulator of
     // the platform gives it.

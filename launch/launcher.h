@@ -37,6 +37,8 @@ public:
     Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
 
     bool FileExist(const std::string& fichier) const;
+    // Why the path's drive cannot be reached (missing, or not ready), when it cannot.
+    std::optional<std::string> UnreadyDrive(const std::string& path) const;
 
     // Returns false when the user declined to create a missing settings file; the program
     // has then been ended.

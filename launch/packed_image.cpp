@@ -65,6 +65,12 @@ private:
 }  // namespace
 
 void Launcher::ClearUnpackDir() {
+    // A link in place of the folder (made by hand, by a sync tool, restored from a backup)
+    // leads to someone's own files: the link goes, and what it leads to stays.
+    if (host_.IsLink(kUnpackDirectory)) {
+        host_.RemoveDirectory(kUnpackDirectory);
+        return;
+    }
     const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
     if (host_.FindFirstFile(pattern).empty())
         return;

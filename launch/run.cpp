@@ -79,6 +79,9 @@ ImagePlacement Launcher::ImageForEmulator(const EmulatorLocation& emulator,
     // An empty path stays empty, as the emulator is given it; a native emulator opens any path.
     if (image.empty() || !host_.IsDosProgram(emulator.rebuiltPath) || host_.DosCanOpen(image))
         return placement;
+    // Images are never placed through a link into a folder that is not the launcher's.
+    if (host_.IsLink(kUnpackDirectory))
+        host_.RemoveDirectory(kUnpackDirectory);
     if (!FolderExists(kUnpackDirectory)) {
         host_.MakeDirectory(kUnpackDirectory);
         placement.madeFolder = true;

@@ -15,6 +15,16 @@ bool Launcher::FileExist(const std::string& fichier) const {
     }
 }
 
+std::optional<std::string> Launcher::UnreadyDrive(const std::string& path) const {
+    try {
+        host_.FindFirstFile(path);
+    } catch (const HostError& error) {
+        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
+            return error.what();
+    }
+    return std::nullopt;
+}
+
 void Launcher::WriteDefaultSettings() {
     host_.WriteTextFile(kSettingsFileName, DefaultSettingsLines());
 }
@@ -58,7 +68,14 @@ bool Launcher::LoadSettings() {
     // it show the stored setting whatever that is.
     controls_.SetFrames(10);
     controls_.SetEmulatorPath(settings.emulatorPath);
-    if (!FileExist(settings.emulatorPath)) {
+    if (const std::optional<std::string> unready = UnreadyDrive(settings.emulatorPath)) {
+        // The file may well be there: it is the drive that cannot be reached.
+        host_.MessageBox("GENEM.EXE cannot be looked for at:\r" + settings.emulatorPath + "\r" +
+                             *unready +
+                             "\rConnect the drive, or enter the good path in "
+                             "Genesis Cartivo !",
+                         host::box::StopIcon, "Check your config !");
+    } else if (!FileExist(settings.emulatorPath)) {
         host_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +
                              "\rEnter the good path in Genesis Cartivo !",
                          host::box::StopIcon, "Check your config !");

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "host/host_error.h"
 #include "host/number_text.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(host::Host& host)
     BuildControls();
     BindHandlers();
     SetTabOrder();
+    WatchTaskFailures();
     SetWindowPosition(kDesignTop, kDesignLeft);
 }
 
@@ -159,6 +161,21 @@ void MainWindow::SetTabOrder() {
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     run_->setFocus();
+}
+
+void MainWindow::WatchTaskFailures() {
+    // The host learns of a program's end on a thread of its own; its boxes are shown here, on
+    // this thread, when no other box or modal window is up, so that boxes never stack.
+    auto* poll = new QTimer(this);
+    poll->setInterval(kTaskFailurePollMilliseconds);
+    connect(poll, &QTimer::timeout, this, [this] {
+        if (reportingTaskFailures_ || ending_ || QApplication::activeModalWidget())
+            return;
+        reportingTaskFailures_ = true;
+        host_.ReportTaskFailures();
+        reportingTaskFailures_ = false;
+    });
+    poll->start();
 }
 
 bool MainWindow::Load() {

@@ -74,6 +74,8 @@ protected:
 
 private:
     void BuildControls();
+    // Shows, from time to time, the boxes of programs that the host saw fail.
+    void WatchTaskFailures();
     void BindHandlers();
     void SetTabOrder();
     QCheckBox* CheckBoxFor(launch::CheckBox box) const;
@@ -94,6 +96,8 @@ private:
     float leftTwips_ = 1245.0f;
     QPoint placedAt_;
     bool ending_ = false;
+    bool reportingTaskFailures_ = false;
+    static constexpr int kTaskFailurePollMilliseconds = 250;
 
     // The controls keep the names the layout fixes, which say little; each note says what the
     // control holds.

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/drive_map.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -18,6 +24,56 @@ namespace {
 
 fs::path EntryFor(const fs::path& prefix, char letter) {
     return prefix / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Whoever may write into the prefix decides what the drives hold and where C:\CV.TMP leads,
+// and so which files Quit deletes: a folder of it that another user owns or may write into
+// is refused. A folder not made yet is ours to make.
+void RequireOwnFolder(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return;
+    const std::string advice =
+        "; set CARTIVO_PREFIX to a folder of your own, or make this one yours alone";
+    if (info.st_uid != ::geteuid()) {
+        throw HostError(HostErrorNumber::PermissionDenied,
+                        "Cartivo will not keep its drives in " + folder.string() +
+                            ": that folder belongs to another user (uid " +
+                            std::to_string(info.st_uid) + ")" + advice);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw HostError(HostErrorNumber::PermissionDenied,
+                        "Cartivo will not keep its drives in " + folder.string() +
+                            ": other users may write into that folder (mode " +
+                            ModeText(info.st_mode) + ")" + advice);
+    }
+}
+
+// A folder of the prefix made by us is never writable by others, whatever the umask allows.
+void MakeFolder(const fs::path& folder, std::error_code& error) {
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        error.assign(errno, std::generic_category());
+}
+
+// The user database's home folder, for a session without HOME: a fixed stand-in such as /tmp
+// would be a folder that any user can make first.
+fs::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const struct passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+        return user->pw_dir;
+    throw HostError(HostErrorNumber::PathNotFound,
+                    "Cartivo cannot find your home folder: HOME is not set, and the user "
+                    "database names no home for user " +
+                        std::to_string(::getuid()) +
+                        ".\rSet HOME, or set CARTIVO_PREFIX to the folder where Cartivo keeps "
+                        "its drives.");
 }
 
 }  // namespace
@@ -47,24 +103,33 @@ DriveMap::DriveMap(fs::path prefix) : prefix_(fs::absolute(prefix).lexically_nor
 fs::path DriveMap::DefaultPrefix() {
     if (const char* prefix = std::getenv("CARTIVO_PREFIX"); prefix && *prefix)
         return prefix;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directories say.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && fs::path(data).is_absolute()) {
         return fs::path(data) / "cartivo";
     }
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "cartivo";
+    return HomeFolder() / ".local" / "share" / "cartivo";
 }
 
 void DriveMap::CreateDefaultDevices() const {
+    RequireOwnFolder(prefix_);
     const fs::path devices = prefix_ / "dosdevices";
     std::error_code error;
     const bool devicesAreNew = !fs::exists(devices, error);
     // C: is made whenever it is missing, since the launcher's unpack folder lives there; Z: only
     // with a new dosdevices, so that a user who removed it keeps it removed.
-    if (devicesAreNew)
-        fs::create_directories(devices, error);
+    if (devicesAreNew) {
+        if (!fs::exists(prefix_, error))
+            fs::create_directories(prefix_.parent_path(), error);
+        if (!error)
+            MakeFolder(prefix_, error);
+        if (!error) {
+            RequireOwnFolder(prefix_);  // it may have been made by another just before us
+            MakeFolder(devices, error);
+        }
+    }
     const fs::path driveC = devices / "c:";
     if (!error && !EntryExists(driveC)) {
-        fs::create_directories(prefix_ / "drive_c", error);
+        MakeFolder(prefix_ / "drive_c", error);
         if (!error)
             fs::create_directory_symlink("../drive_c", driveC, error);
     }
@@ -73,6 +138,11 @@ void DriveMap::CreateDefaultDevices() const {
     if (error) {
         ThrowFromErrno(error.value(), "Cannot create the drive folder", devices.string());
     }
+    RequireOwnFolder(devices);
+    std::error_code unready;
+    const fs::path rootC = fs::canonical(driveC, unready);
+    if (!unready)
+        RequireOwnFolder(rootC);
 }
 
 std::vector<char> DriveMap::Letters() const {
@@ -117,11 +187,22 @@ DosLocation DriveMap::Resolve(std::string_view dosPath) const {
             throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + std::string(dosPath));
         }
     }
+    // DOS drops a name's trailing blanks, but a native name may end in one ("GAME.BIN "): when
+    // the last name as written names such a file, it is that file, not another "GAME.BIN".
+    std::string_view written = dosPath.substr(dosPath.find_last_of("\\/:") + 1);
+    const bool blankEnded = !parts.components.empty() && written.ends_with(' ') &&
+                            !wanted.empty() && written.starts_with(wanted.back());
     fs::path native = DriveRoot(location.drive);
     bool folderExists = true;
-    for (const std::string& component : wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const std::string& component = wanted[i];
         std::string spelling = component;
-        if (folderExists && !HasWildcards(component)) {
+        std::optional<std::string> blankSpelling;
+        if (folderExists && blankEnded && i + 1 == wanted.size())
+            blankSpelling = FindSpelling(native, std::string(written));
+        if (blankSpelling) {
+            spelling = *blankSpelling;
+        } else if (folderExists && !HasWildcards(component)) {
             if (auto found = FindSpelling(native, component)) {
                 spelling = *found;
             } else {

@@ -147,7 +147,7 @@ void RewriteInPlace(const fs::path& native, const std::string& text, const std::
 
 LinuxHost::LinuxHost(HostSetup setup)
     : drives_(setup.prefix.empty() ? DriveMap::DefaultPrefix() : std::move(setup.prefix)),
-      starter_(drives_, tasks_,
+      starter_(drives_, tasks_, endReports_,
                setup.programFolders ? std::move(*setup.programFolders) : OwnProgramFolders()),
       presenter_(setup.boxes),
       endProgram_(std::move(setup.endProgram)) {}
@@ -210,7 +210,7 @@ void LinuxHost::DeleteFiles(const std::string& pattern) {
     }
     for (const fs::path& file : matches) {
         // A link's target may be read-only; the link itself goes with its folder's permission.
-        if (!IsLink(file) && IsWriteProtected(file)) {
+        if (!cartivo::host::IsLink(file) && IsWriteProtected(file)) {
             throw HostError(HostErrorNumber::PathFileAccessError,
                             "Cannot delete " + file.filename().string() + " (" + pattern +
                                 "): the file is read-only");
@@ -237,6 +237,14 @@ void LinuxHost::MakeDirectory(const std::string& path) {
 
 void LinuxHost::RemoveDirectory(const std::string& path) {
     const DosLocation location = drives_.Resolve(path);
+    if (!location.components.empty() && cartivo::host::IsLink(location.native)) {
+        // As Windows removes a folder link: the link alone, never what its folder holds.
+        if (IsWriteProtected(location.native.parent_path()))
+            ThrowReadOnly("Cannot remove folder from", path);
+        if (::unlink(location.native.c_str()) != 0)
+            ThrowFromErrno(errno, "Cannot remove the link", path);
+        return;
+    }
     RequireFolder(location.native, path);
     if (location.components.empty()) {
         throw HostError(HostErrorNumber::PathFileAccessError,
@@ -252,6 +260,11 @@ void LinuxHost::RemoveDirectory(const std::string& path) {
     }
     if (::rmdir(location.native.c_str()) != 0)
         ThrowFromErrno(errno, "Cannot remove folder", path);
+}
+
+bool LinuxHost::IsLink(const std::string& path) const {
+    const DosLocation location = drives_.Resolve(path);
+    return !location.components.empty() && cartivo::host::IsLink(location.native);
 }
 
 void LinuxHost::ChangeDrive(const std::string& drive) {
@@ -375,10 +388,20 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     const bool exists = Exists(location.native, &info);
     if (exists)
         RequireOrdinaryFile(info, "Cannot write", path);
+    if (cartivo::host::IsLink(location.native)) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path +
+                            ": it is a symbolic link, and a new file is never written through "
+                            "one, which could lead the writing to any file");
+    }
     if (exists ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
         ThrowReadOnly("Cannot write", path);
     }
-    UniqueFd fd = OpenTextFile(location.native, O_WRONLY | O_CREAT, "Cannot write", path);
+    // A link put in the name's place meanwhile is not followed, and a file made meanwhile is
+    // not taken for ours.
+    UniqueFd fd =
+        OpenTextFile(location.native, O_WRONLY | O_NOFOLLOW | (exists ? 0 : O_CREAT | O_EXCL),
+                     "Cannot write", path);
     int error = ::ftruncate(fd.get(), 0) == 0 ? 0 : errno;
     if (!error)
         error = WriteAll(fd.get(), JoinLines(lines));
@@ -541,6 +564,11 @@ TaskEnd LinuxHost::StopTask(int task) {
 
 std::size_t LinuxHost::TaskCount() const {
     return tasks_.KnownCount();
+}
+
+void LinuxHost::ReportTaskFailures() {
+    for (const std::string& text : endReports_.Take())
+        MessageBox(text, box::StopIcon, "DOSBox");
 }
 
 bool LinuxHost::IsDosProgram(const std::string& programPath) const {

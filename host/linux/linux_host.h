@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
+#include "host/linux/end_reports.h"
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
 
@@ -24,6 +25,7 @@ public:
     void DeleteFiles(const std::string& pattern) override;
     void MakeDirectory(const std::string& path) override;
     void RemoveDirectory(const std::string& path) override;
+    bool IsLink(const std::string& path) const override;
 
     void ChangeDrive(const std::string& drive) override;
     void ChangeDirectory(const std::string& path) override;
@@ -48,6 +50,7 @@ public:
     std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     TaskEnd StopTask(int task) override;
     std::size_t TaskCount() const override;
+    void ReportTaskFailures() override;
 
     bool IsDosProgram(const std::string& programPath) const override;
     bool DosCanOpen(const std::string& path) const override;
@@ -66,6 +69,8 @@ private:
                                                      bool firstOnly) const;
 
     DriveMap drives_;
+    // Filled by the tasks' watcher, so it outlives the task table.
+    EndReports endReports_;
     TaskTable tasks_;
     ProgramStarter starter_;
     MessageBoxPresenter* const presenter_;

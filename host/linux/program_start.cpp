@@ -18,9 +18,11 @@
 #include <system_error>
 
 #include "host/command_line.h"
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
+#include "host/linux/end_reports.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/task_table.h"
@@ -36,6 +38,16 @@ namespace {
 
 // DOS passes the program at most this many bytes of command tail, and cuts the rest silently.
 constexpr std::size_t kDosTailLimit = 126;
+
+// The longest full path, drive and backslashes included, that a DOS program in DOSBox 0.74
+// opens: found by trying, 80 characters open, 82 never do (81 only when given whole).
+constexpr std::size_t kDosPathLimit = 80;
+// The longest current folder, "C:\" included, from which DOSBox 0.74 starts a program: 70
+// characters do, 71 never (DOSBox ends without starting it, and says nothing).
+constexpr std::size_t kDosFolderLimit = 70;
+// DOSBox 0.74 ends with "buffer overflow detected" on a mount of a folder whose native path
+// is longer than this many bytes: found by trying, 238 mounts, 239 aborts.
+constexpr std::size_t kDosBoxMountLimit = 238;
 
 constexpr std::array<const char*, 3> kDosExtensions = {".COM", ".EXE", ".BAT"};
 
@@ -187,9 +199,14 @@ pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
     return pid;
 }
 
-// Why a folder cannot be written into a quoted mount line, or nothing when it can.
+// Why a folder cannot be written into a quoted mount line, or DOSBox cannot take its mount,
+// or nothing when it can.
 std::optional<std::string> MountProblem(const fs::path& folder) {
     const std::string text = folder.string();
+    if (text.size() > kDosBoxMountLimit) {
+        return "is " + std::to_string(text.size()) + " bytes long, and DOSBox mounts at most " +
+               std::to_string(kDosBoxMountLimit);
+    }
     if (text.find('"') != std::string::npos)
         return std::string("holds a \", which would end the quoted folder name");
     const auto control = std::find_if(text.begin(), text.end(), IsControlCharacter);
@@ -220,9 +237,20 @@ void RequireShortNames(const DosLocation& location) {
     }
 }
 
+// An 8.3 name that DOS takes for a file, not a device (NUL.BIN is the device NUL).
 bool HasShortNames(const DosLocation& location) {
     return std::all_of(location.components.begin(), location.components.end(),
-                       [](const std::string& component) { return IsShortName(component); });
+                       [](const std::string& component) {
+                           return IsShortName(component) && !IsDosDeviceName(component);
+                       });
+}
+
+void RequireDosPathLength(const std::string& path, std::size_t limit, const std::string& what) {
+    if (path.size() > limit) {
+        throw HostError(HostErrorNumber::BadFileName,
+                        what + " " + VisibleText(path) + " is " + std::to_string(path.size()) +
+                            " characters long, and DOS takes at most " + std::to_string(limit));
+    }
 }
 
 // What every DOS start gets before the user's own dosbox.conf: the emulator needs the
@@ -260,19 +288,81 @@ bool ProcessIsGone(pid_t pid) {
     return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-void WriteRunFile(const fs::path& file, std::string_view text) {
-    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    int error = fd.valid() ? WriteAll(fd.get(), text) : errno;
-    if (!error && ::close(fd.Release()) != 0)
-        error = errno;
-    if (error) {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-        ThrowFromErrno(error, "Cannot write the DOSBox configuration", file.string());
+// Writes a new run file under a name no entry has, never through one: a link planted at a
+// run file's name would lead the writing to its target. Returns the file written.
+fs::path WriteNewRunFile(const fs::path& prefix, int& count, std::string_view text) {
+    constexpr int kNameTries = 1000;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const fs::path file =
+            prefix / (std::string(kRunFilePrefix) + std::to_string(getpid()) + "-" +
+                      std::to_string(++count) + std::string(kRunFileSuffix));
+        UniqueFd fd(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!fd.valid() && errno == EEXIST)
+            continue;
+        if (!fd.valid())
+            ThrowFromErrno(errno, "Cannot write the DOSBox configuration", file.string());
+        int error = WriteAll(fd.get(), text);
+        if (::close(fd.Release()) != 0 && !error)
+            error = errno;
+        if (error) {
+            ::unlink(file.c_str());
+            ThrowFromErrno(error, "Cannot write the DOSBox configuration", file.string());
+        }
+        return file;
     }
+    throw HostError(HostErrorNumber::PathFileAccessError,
+                    "Cannot write the DOSBox configuration in " + prefix.string() +
+                        ": every name tried is taken");
+}
+
+// The lines of a text that hold more than blanks, without their trailing blanks.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = text.substr(0, end);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (!line.empty())
+            lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
 }  // namespace
+
+std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord) {
+    const std::vector<std::string_view> lines = Lines(end.errorOutput);
+    std::string how;
+    std::string_view errorLine;
+    if (end.signal != 0) {
+        // sigdescr_np, unlike strsignal, may be called from the watcher's thread.
+        const char* name = ::sigdescr_np(end.signal);
+        how = "it was ended by signal " + std::to_string(end.signal) +
+              (name ? " (" + std::string(name) + ")" : std::string());
+    } else if (end.exitCode != 0) {
+        how = "it ended with exit status " + std::to_string(end.exitCode);
+    } else {
+        // DOSBox ends on its own fatal errors with status 0, after saying so on this line.
+        const auto fatal = std::find_if(lines.rbegin(), lines.rend(), [](std::string_view line) {
+            return line.starts_with("Exit to error");
+        });
+        if (fatal == lines.rend())
+            return std::nullopt;
+        how = "it stopped on an error (exit status 0)";
+        errorLine = *fatal;
+    }
+    if (errorLine.empty() && !lines.empty())
+        errorLine = lines.back();
+    std::string text = "DOSBox failed while running " + VisibleText(programWord) + ": " + how + ".";
+    text += errorLine.empty() ? std::string("\rIt wrote no error message.")
+                              : "\rIts last error line: " + VisibleText(errorLine);
+    return text;
+}
 
 void RemoveStaleRunFiles(const fs::path& prefix) {
     std::error_code error;
@@ -298,9 +388,12 @@ std::vector<fs::path> OwnProgramFolders() {
     return {(own / ".." / "libexec" / "cartivo").lexically_normal(), own};
 }
 
-ProgramStarter::ProgramStarter(DriveMap& drives, TaskTable& tasks,
+ProgramStarter::ProgramStarter(DriveMap& drives, TaskTable& tasks, EndReports& reports,
                                std::vector<fs::path> programFolders)
-    : drives_(drives), tasks_(tasks), programFolders_(std::move(programFolders)) {
+    : drives_(drives),
+      tasks_(tasks),
+      reports_(reports),
+      programFolders_(std::move(programFolders)) {
     RemoveStaleRunFiles(drives_.prefix());
 }
 
@@ -322,7 +415,8 @@ bool ProgramStarter::DosCanOpen(std::string_view dosPath) const {
         return false;
     }
     // Z: is DOSBox's own, and a drive whose folder cannot be mounted is not there for DOS.
-    return location.drive != 'Z' && !MountProblem(root) && HasShortNames(location);
+    return location.drive != 'Z' && !MountProblem(root) && HasShortNames(location) &&
+           location.DosText().size() <= kDosPathLimit;
 }
 
 FoundProgram ProgramStarter::Find(const std::string& programWord) const {
@@ -394,6 +488,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
                         "Drive Z: belongs to DOSBox; DOS programs cannot run from it");
     }
     RequireShortNames(current);
+    RequireDosPathLength(current.DosText(), kDosFolderLimit, "The DOS folder");
     std::string command = programWord;
     char programDrive = current.drive;
     if (!program.inCurrentDirectory) {
@@ -405,6 +500,7 @@ std::string ProgramStarter::DosBoxConfiguration(const FoundProgram& program,
         }
         RequireShortNames(*where);
         command = where->DosText();
+        RequireDosPathLength(command, kDosPathLimit, "The DOS program");
         programDrive = where->drive;
     }
 
@@ -470,22 +566,15 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
     }
 
     const std::string configuration = DosBoxConfiguration(program, programWord, tail);
-    const auto runFile = [&] {
-        return drives_.prefix() /
-               (std::string(kRunFilePrefix) + std::to_string(getpid()) + "-" +
-                std::to_string(++configurationCount_) + std::string(kRunFileSuffix));
-    };
     // Both files of the run go when it ends, and with the stale ones if the launcher goes first.
-    const std::vector<fs::path> runFiles = {runFile(), runFile()};
-    const auto removeRunFiles = [runFiles] {
-        for (const fs::path& file : runFiles) {
-            std::error_code ignored;
-            fs::remove(file, ignored);
-        }
+    std::vector<fs::path> runFiles;
+    const auto removeRunFiles = [&runFiles] {
+        for (const fs::path& file : runFiles)
+            ::unlink(file.c_str());
     };
     try {
-        WriteRunFile(runFiles[0], kDosBoxDefaults);
-        WriteRunFile(runFiles[1], configuration);
+        runFiles.push_back(WriteNewRunFile(drives_.prefix(), configurationCount_, kDosBoxDefaults));
+        runFiles.push_back(WriteNewRunFile(drives_.prefix(), configurationCount_, configuration));
     } catch (...) {
         removeRunFiles();
         throw;
@@ -499,17 +588,34 @@ int ProgramStarter::StartDos(const FoundProgram& program, const std::string& pro
     }
     arguments.insert(arguments.end(), {"-conf", runFiles[1].string()});
 
-    UniqueFd errorOutput = ErrorCapture(options.errors);
+    // DOSBox's standard error is always read, for the box that a failure gets; a pipe keeps
+    // only its tail, since what DOSBox writes there has no bound.
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        removeRunFiles();
+        ThrowFromErrno(error, "Cannot read the errors of", "DOSBox");
+    }
+    UniqueFd errorRead(pipeEnds[0]);
+    const UniqueFd errorWrite(pipeEnds[1]);
     pid_t pid = -1;
     try {
-        pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorOutput,
+        pid = Spawn(*dosbox, arguments, drives_.CurrentLocation().native, errorWrite,
                     ChildEnvironment(std::nullopt, drives_.prefix()));
     } catch (...) {
         removeRunFiles();
         throw;
     }
-    return tasks_.Add(pid, programWord + " in DOSBox", std::move(errorOutput), removeRunFiles,
-                      options.followUp);
+    EndReports& reports = reports_;
+    return tasks_.Add(
+        pid, programWord + " in DOSBox", std::move(errorRead),
+        [runFiles, programWord, &reports](const TaskEnd& end) {
+            for (const fs::path& file : runFiles)
+                ::unlink(file.c_str());
+            if (std::optional<std::string> failure = DosBoxFailure(end, programWord))
+                reports.Add(std::move(*failure));
+        },
+        options.followUp);
 }
 
 }  // namespace cartivo::host

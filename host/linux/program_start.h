@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace cartivo::host {
 
 class DriveMap;
+class EndReports;
 class TaskTable;
 
 enum class ProgramKind { Native, Dos };
@@ -29,7 +31,8 @@ struct FoundProgram {
 // Starts programs by DOS command line: native ones directly, DOS ones inside DOSBox.
 class ProgramStarter {
 public:
-    ProgramStarter(DriveMap& drives, TaskTable& tasks,
+    // Failures of DOSBox after a start go to `reports`.
+    ProgramStarter(DriveMap& drives, TaskTable& tasks, EndReports& reports,
                    std::vector<std::filesystem::path> programFolders);
 
     int Start(std::string_view commandLine, WindowStyle style, TaskOptions options);
@@ -52,9 +55,15 @@ private:
 
     DriveMap& drives_;
     TaskTable& tasks_;
+    EndReports& reports_;
     std::vector<std::filesystem::path> programFolders_;
     int configurationCount_ = 0;
 };
+
+// What a box says about DOSBox's end, when it failed: ended by a signal, with an exit status
+// other than 0, or (as DOSBox does for its own fatal errors) with status 0 after an "Exit to
+// error" line on its standard error. Nothing for a normal end, whatever else it printed.
+std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord);
 
 // Removes the DOSBox run files in the prefix whose launcher process has ended.
 void RemoveStaleRunFiles(const std::filesystem::path& prefix);

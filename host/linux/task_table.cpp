@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/task_table.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -64,7 +66,7 @@ TaskTable::~TaskTable() {
 }
 
 int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
-                   std::function<void()> onEnd, TaskFollowUp followUp) {
+                   std::function<void(const TaskEnd&)> onEnd, TaskFollowUp followUp) {
     UniqueFd pidFd(OpenPidFd(pid));
     if (!pidFd.valid()) {
         // A child nobody watches would run on unseen and stay a zombie: it is ended here.
@@ -72,8 +74,9 @@ int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
         ::kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        // The error thrown here reports it, so the clean-up is told of no failure of its own.
         if (onEnd)
-            onEnd();
+            onEnd(TaskEnd{});
         ThrowFromErrno(error, "Cannot watch the started program", program);
     }
     int id = 0;
@@ -83,13 +86,38 @@ int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
         Task& task = tasks_[id];
         task.pid = pid;
         task.pidFd = std::move(pidFd);
-        task.errorOutput = std::move(errorOutput);
+        struct stat info {};
+        if (errorOutput.valid() && ::fstat(errorOutput.get(), &info) == 0 &&
+            S_ISFIFO(info.st_mode)) {
+            ::fcntl(errorOutput.get(), F_SETFL, ::fcntl(errorOutput.get(), F_GETFL) | O_NONBLOCK);
+            task.errorPipe = std::move(errorOutput);
+        } else {
+            task.errorOutput = std::move(errorOutput);
+        }
         task.onEnd = std::move(onEnd);
         task.followUp = followUp;
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wakeUp_.get(), &one, sizeof one);
     return id;
+}
+
+void TaskTable::ReadErrorPipe(Task& task) {
+    char buffer[4096];
+    while (task.errorPipe.valid()) {
+        const ssize_t count = ::read(task.errorPipe.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (count <= 0) {
+            task.errorPipe.Reset();
+            return;
+        }
+        task.errorTail.append(buffer, static_cast<std::size_t>(count));
+        if (task.errorTail.size() > kErrorTailBytes)
+            task.errorTail.erase(0, task.errorTail.size() - kErrorTailBytes);
+    }
 }
 
 TaskEnd TaskTable::Reap(Task& task) {
@@ -100,6 +128,11 @@ TaskEnd TaskTable::Reap(Task& task) {
     TaskEnd end;
     if (task.errorOutput.valid())
         end.errorOutput = ReadAll(task.errorOutput.get());
+    // What the child wrote last is still in the pipe; a descendant that keeps the pipe open
+    // cannot hold up the end, since the pipe is read only as far as it goes now.
+    ReadErrorPipe(task);
+    if (!task.errorOutput.valid())
+        end.errorOutput = std::move(task.errorTail);
     if (result < 0) {
         // Its end is unknown, so it is never taken for a success.
         end.exitCode = -1;
@@ -108,8 +141,10 @@ TaskEnd TaskTable::Reap(Task& task) {
             "\n" + end.errorOutput;
     } else {
         end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     task.errorOutput.Reset();
+    task.errorPipe.Reset();
     task.pidFd.Reset();
     return end;
 }
@@ -117,7 +152,9 @@ TaskEnd TaskTable::Reap(Task& task) {
 void TaskTable::WatchLoop() {
     while (true) {
         std::vector<pollfd> watched;
-        std::vector<int> ids;
+        // For each watched descriptor after the wake-up: its task, and whether it is the
+        // task's error pipe rather than its process.
+        std::vector<std::pair<int, bool>> owners;
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
@@ -127,7 +164,11 @@ void TaskTable::WatchLoop() {
                 if (task.end || !task.pidFd.valid())
                     continue;
                 watched.push_back({task.pidFd.get(), POLLIN, 0});
-                ids.push_back(id);
+                owners.emplace_back(id, false);
+                if (task.errorPipe.valid()) {
+                    watched.push_back({task.errorPipe.get(), POLLIN, 0});
+                    owners.emplace_back(id, true);
+                }
             }
         }
         if (poll(watched.data(), watched.size(), -1) < 0)
@@ -138,26 +179,31 @@ void TaskTable::WatchLoop() {
         }
 
         std::vector<std::pair<int, TaskEnd>> ended;
-        std::vector<std::function<void()>> cleanUps;
+        std::vector<std::pair<std::function<void(const TaskEnd&)>, TaskEnd>> cleanUps;
         {
             std::lock_guard lock(mutex_);
             for (std::size_t i = 1; i < watched.size(); ++i) {
                 if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
-                auto it = tasks_.find(ids[i - 1]);
+                auto it = tasks_.find(owners[i - 1].first);
                 if (it == tasks_.end() || it->second.end)
                     continue;
+                if (owners[i - 1].second) {
+                    ReadErrorPipe(it->second);
+                    continue;
+                }
                 ended.emplace_back(it->first, Reap(it->second));
                 if (it->second.onEnd)
-                    cleanUps.push_back(std::exchange(it->second.onEnd, nullptr));
+                    cleanUps.emplace_back(std::exchange(it->second.onEnd, nullptr),
+                                          ended.back().second);
             }
         }
         if (ended.empty())
             continue;
         // Clean-ups run unlocked, and before anyone learns of the end, so a waiting caller
         // finds them done.
-        for (const std::function<void()>& cleanUp : cleanUps)
-            cleanUp();
+        for (const auto& [cleanUp, end] : cleanUps)
+            cleanUp(end);
         {
             std::lock_guard lock(mutex_);
             for (auto& [id, end] : ended) {
@@ -224,7 +270,7 @@ TaskEnd TaskTable::Stop(int task) {
     if (!end) {
         // Not even SIGKILL ended it yet: the watcher still reaps it, and then forgets it.
         it->second.followUp = TaskFollowUp::Detached;
-        return TaskEnd{-1, "The program did not end when stopped."};
+        return TaskEnd{-1, 0, "The program did not end when stopped."};
     }
     tasks_.erase(it);
     return *end;

@@ -25,12 +25,14 @@ public:
     TaskTable(const TaskTable&) = delete;
     TaskTable& operator=(const TaskTable&) = delete;
 
-    // errorOutput, when valid, is a file that receives the child's standard error. onEnd runs
-    // on the watcher thread once the child has been reaped.
+    // errorOutput, when valid, receives the child's standard error: a file, read whole at the
+    // end, or the read end of a pipe, of which only the last kErrorTailBytes are kept, for a
+    // program whose output has no bound. onEnd runs on the watcher thread once the child has
+    // been reaped, with its end, before anyone waiting learns of it.
     // The program's name goes into the message when the child cannot be watched; the child
     // is then ended and its clean-up run before the error is thrown.
     int Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
-            std::function<void()> onEnd, TaskFollowUp followUp);
+            std::function<void(const TaskEnd&)> onEnd, TaskFollowUp followUp);
     // The task's end, after which an awaited task is forgotten; nothing when it still runs
     // after the limit. An id that names no task is a programming error (std::logic_error).
     std::optional<TaskEnd> Wait(int task, std::chrono::milliseconds limit);
@@ -41,18 +43,24 @@ public:
     // Tasks still known: running ones, and ended ones not yet waited for.
     std::size_t KnownCount() const;
 
+    static constexpr std::size_t kErrorTailBytes = 4096;
+
 private:
     struct Task {
         pid_t pid = -1;
         UniqueFd pidFd;
         UniqueFd errorOutput;
-        std::function<void()> onEnd;
+        UniqueFd errorPipe;
+        std::string errorTail;
+        std::function<void(const TaskEnd&)> onEnd;
         TaskFollowUp followUp = TaskFollowUp::Detached;
         std::optional<TaskEnd> end;
     };
 
     void WatchLoop();
     TaskEnd Reap(Task& task);
+    // Reads what the task's error pipe holds now, keeping the tail; closes it at its end.
+    static void ReadErrorPipe(Task& task);
     std::map<int, Task>::iterator Find(int task);
     std::optional<TaskEnd> WaitFor(std::unique_lock<std::mutex>& lock, int task,
                                    std::chrono::milliseconds limit);

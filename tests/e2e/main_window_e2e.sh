@@ -103,4 +103,21 @@ app=""
 [ ! -e "$c/CV.TMP" ] || fail "Quit left the unpack folder"
 sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' || fail "Text4 was not saved: $(sed -n 2p "$c/Cartivo.ini")"
 sed -n 9p "$c/Cartivo.ini" | grep -qx $'1\r' || fail "ZIP support was not saved"
+echo "A prefix that others may write into is refused at start-up, with a box naming it"
+shared="$work/shared"
+mkdir -p "$shared"
+chmod 0777 "$shared"
+CARTIVO_PREFIX="$shared" "$cartivo" &
+app=$!
+box="$(timeout 20 bash -c "$(declare -f window_named); window_named 'Cartivo'")" ||
+    fail "no box about the shared prefix"
+import -window "$box" "$artefacts/shared-prefix-box.png"
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the launcher went on with a shared prefix"
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 1 ] || fail "the refusal ended with status $status"
+[ ! -e "$shared/dosdevices" ] || fail "drives were made in the shared prefix"
 echo "1 passed, 0 failed"

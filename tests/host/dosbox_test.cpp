@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
+#include "host/linux/program_start.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
@@ -215,6 +217,159 @@ TEST_F(DosBoxTest, DrivesWhoseFoldersCannotBeQuotedAreLeftOutOfTheMounts) {
     EXPECT_EQ(host.tasks().RunningCount(), 0u);
 }
 
+// DOSBox 0.74 ends with "buffer overflow detected" on a mount of a folder path of more than
+// 238 bytes, which would end every DOS start: such a drive is left out, unless DOS needs it.
+TEST_F(DosBoxTest, ADriveDosBoxCannotMountIsLeftOutUnlessDosNeedsIt) {
+    const std::size_t room = 239 - prefix.path().string().size() - 1;
+    const fs::path deep = prefix.AddDrive('D', prefix.path() / std::string(room, 'd'));
+    fs::create_directories(deep);
+    ASSERT_EQ(deep.string().size(), 239u);
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    host.ReportTaskFailures();
+
+    fs::copy_file(folder / "genem.exe", deep / "GENEM.EXE");
+    for (const char* line : {"D:\\GENEM.EXE -frame 2", "C:GENEM.EXE"}) {
+        if (std::string(line).starts_with("C:"))
+            host.ChangeDrive("D:");
+        try {
+            host.StartProgram(line, WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
+            ADD_FAILURE() << line;
+        } catch (const HostError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("Drive D:"), std::string::npos) << text;
+            EXPECT_NE(text.find("DOSBox mounts at most 238"), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(host.tasks().RunningCount(), 0u);
+}
+
+// DOSBox 0.74 starts no program from a current folder longer than 70 characters, and says
+// nothing: that is said before it starts.
+TEST_F(DosBoxTest, AFolderLongerThanDosTakesIsRefusedNamingTheLimit) {
+    std::string dos = "C:";
+    fs::path native = prefix.driveC();
+    for (int i = 0; i < 7; ++i) {
+        dos += "\\AAAAAAAA";
+        native /= "AAAAAAAA";
+    }
+    for (const std::string last : {"BBBBB", "BBBB"}) {
+        fs::create_directories(native / last);
+        fs::copy_file(folder / "genem.exe", native / last / "GENEM.EXE");
+        host.ChangeDirectory(dos + "\\" + last);
+        if (last.size() == 4) {
+            RunAndRead("genem.exe -frame 2");
+            EXPECT_EQ(ReadFile(native / last / "TAILOUT.TXT").substr(0, 11), " -frame 2\r\n")
+                << "70 characters are taken";
+            continue;
+        }
+        try {
+            host.StartProgram("genem.exe -frame 2", WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
+            ADD_FAILURE() << "started in a folder of 71 characters";
+        } catch (const HostError& error) {
+            EXPECT_NE(
+                std::string(error.what()).find("71 characters long, and DOS takes at most 70"),
+                std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A link planted at a run file's name would lead the run file's writing to its target.
+TEST_F(DosBoxTest, ARunFileIsNeverWrittenThroughALinkAtItsName) {
+    const fs::path victim = prefix.path() / "victim.txt";
+    test::WriteFile(victim, "mine");
+    for (int n = 1; n <= 3; ++n) {
+        fs::create_symlink(victim, prefix.path() / ("dosbox-run-" + std::to_string(::getpid()) +
+                                                    "-" + std::to_string(n) + ".conf"));
+    }
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+    EXPECT_EQ(ReadFile(victim), "mine");
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(fs::is_symlink(prefix.path() / ("dosbox-run-" + std::to_string(::getpid()) +
+                                                    "-" + std::to_string(n) + ".conf")))
+            << "what is not ours is left where it is";
+    }
+}
+
+// The host watches DOSBox: an abnormal end is reported with its last error line, once; a
+// normal end says nothing, whatever DOSBox printed besides.
+TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
+    std::vector<std::string> texts;
+    struct Recorder final : MessageBoxPresenter {
+        std::vector<std::string>* texts;
+        int Show(const std::string& text, int, const std::string& title) override {
+            texts->push_back(title + ": " + text);
+            return box::PressedOk;
+        }
+    } recorder;
+    recorder.texts = &texts;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &recorder, {}}};
+    watched.ChangeDirectory("C:\\SEGA\\GENEM");
+    const auto run = [&] {
+        const int task = watched.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
+                                              ErrorOutput::Inherit, TaskFollowUp::Detached);
+        for (int i = 0; i < 6000 && watched.TaskCount() > 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(watched.TaskCount(), 0u) << "task " << task << " did not end";
+        watched.ReportTaskFailures();
+    };
+    run();
+    EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_EQ(ReadFile(folder / "TAILOUT.TXT").substr(0, 11), " -frame 2\r\n");
+
+    // The user's own settings can hold a mount that DOSBox cannot take.
+    const fs::path deep = prefix.path() / std::string(239 - prefix.path().string().size() - 1, 'd');
+    fs::create_directories(deep);
+    test::WriteFile(prefix.path() / "dosbox.conf",
+                    "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+    run();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(
+                  "DOSBox: DOSBox failed while running genem.exe: it was ended by signal 6", 0),
+              0u)
+        << texts[0];
+    EXPECT_NE(texts[0].find("\rIts last error line: *** buffer overflow detected ***"),
+              std::string::npos)
+        << texts[0];
+    watched.ReportTaskFailures();
+    EXPECT_EQ(texts.size(), 1u) << "each failure is reported once";
+}
+
+TEST(DosBoxFailureTest, OnlyAnAbnormalEndOrDosBoxsOwnFatalErrorIsAFailure) {
+    const std::string alsa =
+        "ALSA lib seq_hw.c:466:(snd_seq_hw_open) open /dev/snd/seq failed: No such file\n";
+    struct Case {
+        TaskEnd end;
+        std::optional<std::string> says;
+    };
+    const Case cases[] = {
+        {{0, 0, ""}, std::nullopt},
+        {{0, 0, alsa}, std::nullopt},
+        {{0, 0, alsa + "Exit to error: Allocating dynamic cache failed\n" + alsa},
+         "it stopped on an error (exit status 0).\rIts last error line: Exit to error: "
+         "Allocating dynamic cache failed"},
+        {{127, 0, "dosbox: error while loading shared libraries: libSDL_net-1.2.so.0\n"},
+         "it ended with exit status 127.\rIts last error line: dosbox: error while loading "
+         "shared libraries: libSDL_net-1.2.so.0"},
+        {{134, 6, alsa + "*** buffer overflow detected ***: terminated\n\n"},
+         "it was ended by signal 6 (Aborted).\rIts last error line: *** buffer overflow "
+         "detected ***: terminated"},
+        {{137, 9, ""}, "it was ended by signal 9 (Killed).\rIt wrote no error message."},
+        {{1, 0, "bad\x1b[0m\r\n"}, "it ended with exit status 1.\rIts last error line: bad^[[0m"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = DosBoxFailure(c.end, "genem.exe");
+        ASSERT_EQ(text.has_value(), c.says.has_value()) << c.end.errorOutput;
+        if (text) {
+            EXPECT_EQ(*text, "DOSBox failed while running genem.exe: " + *c.says);
+        }
+    }
+}
+
 TEST_F(DosBoxTest, ABatchProgramEndsAndTheStartEchoesNoCommand) {
     fs::copy_file(folder / "genem.exe", folder / "TAIL.EXE");
     test::WriteFile(folder / "RUN.BAT", "TAIL.EXE %1 %2\r\n");
@@ -316,12 +471,40 @@ TEST_F(DosBoxTest, DosCanOpenOnlyShortNamesOnItsOwnDrives) {
     fs::create_directories(prefix.path() / "say \"hi\"");
     test::WriteFile(prefix.path() / "say \"hi\"" / "GAME.BIN", "quoted");
     prefix.AddDrive('F', prefix.path() / "unplugged");
+    test::WriteFile(d / "GAME.BIN ", "blank-ended");
+    // DOSBox cannot mount a folder path longer than 238 bytes.
+    const fs::path deep = prefix.path() / std::string(238 - prefix.path().string().size() - 1, 'g');
+    test::WriteFile(deep / "GAME.BIN", "deep");
+    prefix.AddDrive('G', deep);
+    const fs::path deeper = deep.string() + "g";
+    test::WriteFile(deeper / "GAME.BIN", "deeper");
+    prefix.AddDrive('H', deeper);
+    // DOS opens a full path of at most 80 characters.
+    std::string long80 = "C:";
+    for (int i = 0; i < 7; ++i)
+        long80 += "\\AAAAAAAA";
+    long80 += "\\BB\\FFFFFFF.BIN";
+    const std::string long81 = long80.substr(0, long80.size() - 4) + "F.BIN";
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     struct Case {
         std::string path;
         bool opens;
     };
     const Case cases[] = {
+        {long80, true},
+        {long81, false},
+        {"G:\\GAME.BIN", true},
+        {"H:\\GAME.BIN", false},
+        {"D:\\NUL.BIN", false},  // device names, with any extension, are devices to DOS
+        {"D:\\aux.md", false},
+        {"D:\\PRN.BIN", false},
+        {"D:\\CON.BIN", false},
+        {"D:\\COM1.SMD", false},
+        {"D:\\LPT9", false},
+        {"D:\\NUL\\GAME.BIN", false},
+        {"D:\\COM10.BIN", true},
+        {"D:\\GAME.BIN ", false},  // the native name ends in a blank, which DOS drops
+        {"D:\\GAME.BIN", true},
         {"C:\\ROMS\\SONIC.BIN", true},
         {"c:\\roms\\sonic.bin", true},
         {"..\\..\\ROMS\\sonic.bin", true},

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
@@ -155,6 +163,157 @@ TEST(DriveMapDefaults, AMissingCIsMadeAgainWhileARemovedZStaysRemoved) {
     DriveMap drives(own);
     EXPECT_EQ(fs::read_symlink(own / "dosdevices" / "c:"), scratch.path() / "unplugged");
     EXPECT_FALSE(fs::exists(own / "drive_c"));
+}
+
+}  // namespace
+}  // namespace cartivo::host
+
+namespace cartivo::host {
+namespace {
+
+// Whoever may write into the prefix decides what the drives hold and which files Quit
+// deletes: a prefix folder that another user owns or may write into is refused by name.
+TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
+    const fs::path devices = prefix.path() / "dosdevices";
+    const fs::path driveC = prefix.driveC();
+    struct Case {
+        const char* what;
+        fs::path folder;
+        std::function<void(const fs::path&)> spoil;
+        const char* says;
+    };
+    const auto mode = [](fs::perms perms) {
+        return [perms](const fs::path& folder) { fs::permissions(folder, perms); };
+    };
+    const auto owner = [](const fs::path& folder) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    };
+    const fs::perms open = fs::perms::all;
+    const fs::perms groupWrite = fs::perms::owner_all | fs::perms::group_all |
+                                 fs::perms::others_read | fs::perms::others_exec;
+    const Case cases[] = {
+        {"prefix 0777", prefix.path(), mode(open), "mode 0777"},
+        {"prefix 0775", prefix.path(), mode(groupWrite), "mode 0775"},
+        {"prefix of nobody", prefix.path(), owner, "another user (uid 65534)"},
+        {"dosdevices 0777", devices, mode(open), "mode 0777"},
+        {"dosdevices of nobody", devices, owner, "another user"},
+        {"drive_c 0777", driveC, mode(open), "mode 0777"},
+        {"drive_c of nobody", driveC, owner, "another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.says).find("another user") != std::string::npos && ::geteuid() != 0)
+            continue;  // only root can give a folder away
+        struct stat before {};
+        ASSERT_EQ(::stat(c.folder.c_str(), &before), 0);
+        c.spoil(c.folder);
+        try {
+            LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+            ADD_FAILURE() << "the prefix was used";
+        } catch (const HostError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find(c.folder.string()), std::string::npos) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            EXPECT_NE(text.find("CARTIVO_PREFIX"), std::string::npos) << text;
+        }
+        ASSERT_EQ(::chown(c.folder.c_str(), before.st_uid, before.st_gid), 0);
+        fs::permissions(c.folder, static_cast<fs::perms>(before.st_mode & 07777));
+    }
+    EXPECT_NO_THROW(LinuxHost({prefix.path(), std::nullopt, nullptr, {}}));
+}
+
+// Nothing is made in a prefix that another user made first.
+TEST(DefaultPrefixTest, ANewPrefixIsMadeOnlyInAFolderOfOurOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    TempPrefix base;
+    const fs::path planted = base.path() / "planted";
+    fs::create_directories(planted);
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_THROW(DriveMap{planted}, HostError);
+    EXPECT_TRUE(fs::is_empty(planted));
+
+    const fs::path fresh = base.path() / "new" / "cartivo";
+    ::umask(0);
+    DriveMap drives(fresh);
+    ::umask(022);
+    for (const fs::path& folder : {fresh, fresh / "dosdevices", fresh / "drive_c"}) {
+        EXPECT_EQ(
+            fs::status(folder).permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none)
+            << folder << ": made by us, so writable by us alone whatever the umask";
+    }
+}
+
+// Restores the environment variables a test changed.
+class Environment {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DefaultPrefixTest, WithoutHomeTheUserDatabaseGivesItAndARelativeDataHomeIsIgnored) {
+    Environment environment;
+    environment.Set("CARTIVO_PREFIX", nullptr);
+    environment.Set("XDG_DATA_HOME", "relative/data");
+    environment.Set("HOME", "/home/someone");
+    EXPECT_EQ(DriveMap::DefaultPrefix(), "/home/someone/.local/share/cartivo");
+    environment.Set("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(DriveMap::DefaultPrefix(), "/data/cartivo");
+    environment.Set("XDG_DATA_HOME", nullptr);
+    environment.Set("HOME", nullptr);
+    const struct passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(DriveMap::DefaultPrefix(), fs::path(user->pw_dir) / ".local/share/cartivo")
+        << "never a shared folder such as /tmp";
+}
+
+// A user the user database does not know, without HOME, is told what to set; the check runs
+// in a child, which alone takes that user's id.
+TEST(DefaultPrefixTest, WithNoHomeAtAllStartUpSaysToSetHomeOrThePrefix) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take the id of a user the user database does not know";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::unsetenv("HOME");
+        ::unsetenv("CARTIVO_PREFIX");
+        ::unsetenv("XDG_DATA_HOME");
+        std::string said = "no refusal";
+        if (::setuid(54321) != 0) {
+            said = "setuid failed";
+        } else {
+            try {
+                LinuxHost host({{}, std::nullopt, nullptr, {}});
+            } catch (const HostError& error) {
+                said = error.what();
+            }
+        }
+        [[maybe_unused]] auto written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(count));
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_NE(said.find("Set HOME, or set CARTIVO_PREFIX"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -248,3 +248,39 @@ TEST_F(FileOperationsTest, ListsFoldersAndFilesForTheSelectors) {
 
 }  // namespace
 }  // namespace cartivo::host
+
+namespace cartivo::host {
+namespace {
+
+// A new file is never made by opening a name that is a link: a dangling one would make its
+// target, wherever that is.
+TEST_F(FileOperationsTest, ANewTextFileIsNeverWrittenThroughALink) {
+    const fs::path elsewhere = prefix.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_symlink(elsewhere / "made.txt", c / "Cartivo.ini");
+    try {
+        host.WriteTextFile("C:\\Cartivo.ini", {"x"});
+        ADD_FAILURE() << "written through a link";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("symbolic link"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing was made where the link leads";
+    EXPECT_TRUE(fs::is_symlink(c / "Cartivo.ini"));
+}
+
+// As Windows removes a folder link: the link goes, whatever its folder holds.
+TEST_F(FileOperationsTest, RemovingAFolderLinkRemovesTheLinkAlone) {
+    const fs::path elsewhere = prefix.path() / "elsewhere";
+    WriteFile(elsewhere / "KEEP.TXT", "keep");
+    fs::create_directory_symlink(elsewhere, c / "LINKED");
+    EXPECT_TRUE(host.IsLink("C:\\LINKED"));
+    EXPECT_FALSE(host.IsLink("C:\\"));
+    EXPECT_FALSE(host.IsLink("C:\\MISSING"));
+    host.RemoveDirectory("C:\\LINKED");
+    EXPECT_FALSE(fs::is_symlink(c / "LINKED"));
+    EXPECT_EQ(ReadFile(elsewhere / "KEEP.TXT"), "keep");
+}
+
+}  // namespace
+}  // namespace cartivo::host

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/task_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -40,7 +42,8 @@ TEST(TaskTableTest, DetachedTasksAreForgottenOnceReapedAndAwaitedOnesOnceWaitedF
     std::atomic<int> cleanedUp = 0;
     for (int i = 0; i < 100; ++i)
         tasks.Add(
-            StartShell("exit 0"), "sh", UniqueFd(), [&] { ++cleanedUp; }, TaskFollowUp::Detached);
+            StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { ++cleanedUp; },
+            TaskFollowUp::Detached);
     const int awaited =
         tasks.Add(StartShell("exit 3"), "sh", UniqueFd(), nullptr, TaskFollowUp::Awaited);
     AwaitNoneRunning(tasks);
@@ -81,7 +84,8 @@ TEST(TaskTableTest, AWaiterSeesTheCleanUpDoneAndAStoppedTaskGivesItsEnd) {
     TaskTable tasks;
     std::atomic<bool> cleanedUp = false;
     const int quick = tasks.Add(
-        StartShell("exit 0"), "sh", UniqueFd(), [&] { cleanedUp = true; }, TaskFollowUp::Awaited);
+        StartShell("exit 0"), "sh", UniqueFd(), [&](const TaskEnd&) { cleanedUp = true; },
+        TaskFollowUp::Awaited);
     ASSERT_TRUE(tasks.Wait(quick, 10s));
     EXPECT_TRUE(cleanedUp);
 
@@ -99,7 +103,7 @@ TEST(TaskTableTest, ACleanUpRunsOutsideTheLock) {
     std::atomic<bool> cleanUpStarted = false;
     tasks.Add(
         StartShell("exit 0"), "sh", UniqueFd(),
-        [&] {
+        [&](const TaskEnd&) {
             cleanUpStarted = true;
             while (!release)
                 std::this_thread::sleep_for(1ms);
@@ -110,6 +114,36 @@ TEST(TaskTableTest, ACleanUpRunsOutsideTheLock) {
     EXPECT_EQ(tasks.KnownCount(), 1u) << "the table answers while the clean-up runs";
     release = true;
     AwaitNoneRunning(tasks);
+}
+
+// A program whose errors have no bound (DOSBox) writes into a pipe, of which only the tail is
+// kept, however much comes before it.
+TEST(TaskTableTest, AnErrorPipeKeepsOnlyTheLastFewKibibytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+    std::vector<std::string> arguments = {
+        "/bin/sh", "-c",
+        "head -c 3000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo last line >&2"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    writeEnd.Reset();
+    TaskTable tasks;
+    const int task = tasks.Add(pid, "sh", std::move(readEnd), nullptr, TaskFollowUp::Awaited);
+    const std::optional<TaskEnd> end = tasks.Wait(task, 30s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_LE(end->errorOutput.size(), TaskTable::kErrorTailBytes);
+    EXPECT_TRUE(end->errorOutput.ends_with("xxx\nlast line\n")) << end->errorOutput.substr(0, 40);
 }
 
 }  // namespace

@@ -388,3 +388,44 @@ TEST_F(PackedImageTest, ThePackedImageRunsInDosBoxToo) {
 
 }  // namespace
 }  // namespace cartivo::test
+
+namespace cartivo::test {
+namespace {
+
+// C:\CV.TMP may be a link (made by hand, by a sync tool, restored from a backup): clearing it
+// removes the link, never what the folder it leads to holds, and a packed Run unpacks into
+// a folder of its own.
+TEST_F(PackedImageTest, AnUnpackFolderThatIsALinkGoesAloneAndWhatItLeadsToStays) {
+    const fs::path victim = prefix.path() / "My Documents";
+    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"game.bin", "bin image"}});
+    const std::vector<std::string> steps = {"Quit", "packed Run"};
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        fs::create_directories(victim);
+        WriteFile(victim / "LETTER.TXT", "letter");
+        WriteFile(victim / "GEN_CV.TMP", "not a marker");
+        WriteFile(victim / "PHOTO.BIN", "photo");
+        fs::create_directory_symlink(victim, unpack);
+        boxes.shown.clear();
+        if (step == "Quit") {
+            EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+        } else {
+            fs::remove(emulatorFolder / "args.txt");
+            controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+            launcher.Run();
+            EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
+            EXPECT_FALSE(fs::is_symlink(unpack)) << "unpacked into a folder of its own";
+            EXPECT_EQ(ReadFile(unpack / "GAME.BIN"), "bin image");
+            launcher.ClearUnpackDir();
+        }
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        EXPECT_FALSE(fs::exists(unpack) || fs::is_symlink(unpack));
+        EXPECT_EQ(ReadFile(victim / "LETTER.TXT"), "letter");
+        EXPECT_EQ(ReadFile(victim / "GEN_CV.TMP"), "not a marker");
+        EXPECT_EQ(ReadFile(victim / "PHOTO.BIN"), "photo");
+        EXPECT_EQ(std::distance(fs::directory_iterator(victim), {}), 3);
+    }
+}
+
+}  // namespace
+}  // namespace cartivo::test

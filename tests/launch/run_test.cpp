@@ -178,7 +178,17 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
     WriteFile(roms / "Pok\xC3\xA9mon Caf\xC3\xA9.md", "pokemon");
     WriteFile(roms / "\212ega Rally (Europe).bin", "sega rally");
     WriteFile(roms / "GAME.BIN", "short");
+    WriteFile(roms / "NUL.BIN", "not the device");
+    WriteFile(roms / "com1.smd", "not the port");
+    WriteFile(roms / "GAME.BIN ", "blank-ended");
     WriteFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin", "sonic");
+    // DOS opens full paths of at most 80 characters.
+    std::string deep = "C:";
+    for (int i = 0; i < 7; ++i)
+        deep += "\\AAAAAAAA";
+    deep += "\\BB";
+    WriteFile(Native(deep) / "FFFFFFF.BIN", "eighty");
+    WriteFile(Native(deep) / "FFFFFFFF.BIN", "eighty-one");
     const std::string onZ = "Z:" + (prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin").string();
     struct Case {
         std::string image;
@@ -195,6 +205,13 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
         {"D:\\\212ega Rally (Europe).bin", "C:\\CV.TMP\\SEGA_RAL.BIN", "sega rally"},
         // The same image by another path keeps the place it has.
         {"..\\..\\ROMS\\Sonic the Hedgehog.bin", "C:\\CV.TMP\\SONIC_TH.BIN", "sonic"},
+        // DOS would open the device, not the file.
+        {"D:\\NUL.BIN", "C:\\CV.TMP\\_NUL.BIN", "not the device"},
+        {"D:\\com1.smd", "C:\\CV.TMP\\_COM1.SMD", "not the port"},
+        // DOS drops the blank and would open the other GAME.BIN.
+        {"D:\\GAME.BIN ", "C:\\CV.TMP\\GAME.BIN", "blank-ended"},
+        {deep + "\\FFFFFFF.BIN", deep + "\\FFFFFFF.BIN", "eighty"},
+        {deep + "\\FFFFFFFF.BIN", "C:\\CV.TMP\\FFFFFFFF.BIN", "eighty-one"},
     };
     for (const Case& c : cases) {
         const auto [tail, read] = RunOn(c.image);
@@ -210,6 +227,42 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
     EXPECT_FALSE(fs::exists(unpackFolder));
     EXPECT_EQ(ReadFile(roms / "Streets of Rage 2 (USA).bin"), "streets");
     EXPECT_EQ(ReadFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin"), "sonic");
+}
+
+// A C:\CV.TMP that is a link is never placed into: the link goes, the folder it led to keeps
+// what it holds, and the image is placed in a folder of the launcher's own.
+TEST_F(DosRunTest, AnImageIsNeverPlacedThroughALinkedUnpackFolder) {
+    const fs::path victim = prefix.path() / "My Documents";
+    WriteFile(victim / "LETTER.TXT", "letter");
+    fs::create_directory_symlink(victim, unpackFolder);
+    WriteFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin", "sonic");
+    const auto [tail, read] = RunOn("C:\\ROMS\\Sonic the Hedgehog.bin");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(tail, " -frame 2 C:\\CV.TMP\\SONIC_TH.BIN");
+    EXPECT_EQ(read, "sonic");
+    EXPECT_FALSE(fs::is_symlink(unpackFolder));
+    EXPECT_EQ(Entries(victim), std::vector<std::string>{"LETTER.TXT"});
+}
+
+// DOSBox starts no program from a current folder longer than 70 characters, and says
+// nothing: Run says so, naming the limit, and nothing starts.
+TEST_F(DosRunTest, AnEmulatorFolderLongerThanDosTakesIsReportedNamingTheLimit) {
+    std::string folder = "C:";
+    for (int i = 0; i < 7; ++i)
+        folder += "\\AAAAAAAA";
+    folder += "\\BBBBB";
+    fs::create_directories(Native(folder));
+    fs::copy_file(emulatorFolder / "GENEM.EXE", Native(folder) / "GENEM.EXE");
+    controls.emulatorPath = folder + "\\GENEM.EXE";
+    controls.imagePath = "C:\\ROMS\\GAME.BIN";
+    launcher.Run();
+    AwaitEveryTaskEnded();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Run");
+    EXPECT_NE(boxes.shown[0].text.find(folder + " is 71 characters long, and DOS takes at most 70"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_FALSE(fs::exists(Native(folder) / "TAILOUT.TXT"));
 }
 
 TEST_F(DosRunTest, AnImageThatCannotBePlacedIsReportedAndNothingStarts) {

@@ -225,3 +225,32 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
 
 }  // namespace
 }  // namespace cartivo::test
+
+namespace cartivo::test {
+namespace {
+
+// With C: unplugged the emulator cannot be looked for, which is not the same as not found.
+TEST(StartupWithoutDriveC, AnUnreadyDriveIsSaidRatherThanAMissingEmulator) {
+    TempPrefix prefix;
+    const fs::path elsewhere = prefix.path() / "elsewhere";
+    WriteFile(elsewhere / "Cartivo.ini",
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENEM\\GENEM.EXE\r\n"
+              "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
+    fs::remove(prefix.path() / "dosdevices" / "c:");
+    fs::create_directory_symlink(prefix.path() / "unplugged", prefix.path() / "dosdevices" / "c:");
+    fs::current_path(elsewhere);
+    ScriptedMessageBox boxes;
+    const auto host = host::MakeHost({prefix.path(), std::nullopt, &boxes, [] {}});
+    RecordingControls controls;
+    launch::Launcher launcher(*host, controls);
+    ASSERT_TRUE(launcher.LoadSettings());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Check your config !");
+    EXPECT_EQ(boxes.shown[0].text.find("not found"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("C:\\SEGA\\GENEM\\GENEM.EXE\rDrive C: is not ready"),
+              std::string::npos)
+        << boxes.shown[0].text;
+}
+
+}  // namespace
+}  // namespace cartivo::test

@@ -506,6 +506,34 @@ private slots:
                      "1 - USA text in game\r\n7\r\n1\r\n0\r\n 1890\r\n 1245\r\n0\r\n0\r\n0\r\n"));
     }
 
+    // DOSBox ends on a thread of the host's; its failure is shown by the window, on its own
+    // thread, once Run has returned.
+    void aFailingDosBoxIsReportedByTheWindowAfterRun() {
+        qputenv("SDL_VIDEODRIVER", "dummy");
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        Rig rig;
+        fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
+        fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
+                      rig.prefix.driveC() / "EMU" / "genem.exe");
+        // A mount that DOSBox 0.74 cannot take ends it with an abort.
+        const fs::path deep =
+            rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
+        fs::create_directories(deep);
+        WriteFile(rig.prefix.path() / "dosbox.conf",
+                  "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+        QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
+        rig.window.show();
+        QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
+        QVERIFY2(rig.boxes.shown.empty(), "Run itself says nothing: DOSBox has only started");
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.boxes.shown.empty(), 30000);
+        QCOMPARE(rig.boxes.shown.size(), size_t(1));
+        QCOMPARE(rig.boxes.shown[0].title, std::string("DOSBox"));
+        QCOMPARE(rig.boxes.shown[0].style, 16);
+        QVERIFY2(rig.boxes.shown[0].text.find("signal 6") != std::string::npos,
+                 rig.boxes.shown[0].text.c_str());
+        QVERIFY(rig.boxes.shown[0].text.find("buffer overflow") != std::string::npos);
+    }
+
     void aMissingEmulatorMessageComesFromRun() {
         Rig rig;
         QVERIFY(rig.LoadWith(SettingsWithFrames("2")));

@@ -37,7 +37,7 @@ protected:
                                            host::TaskFollowUp::Awaited);
         auto end = host.WaitForTask(task, 30s);
         EXPECT_TRUE(end);
-        return end.value_or(host::TaskEnd{-1, ""});
+        return end.value_or(host::TaskEnd{-1, 0, ""});
     }
 
     std::set<std::string> Written() const {
