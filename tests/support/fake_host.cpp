@@ -432,6 +432,15 @@ void FakeHost::ReplaceTextFile(const std::string& path, const std::vector<std::s
 
 std::vector<std::string> FakeHost::ReadTextFile(const std::string& path) const {
     const Place place = Resolve(path, Operation::Read);
+    Place parent = place;
+    if (!parent.components.empty())
+        parent.components.pop_back();
+    RequireFolder(parent, path);
+    const Entry* entry = Find(place.Key());
+    if (entry && entry->folder) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": it is a folder");
+    }
     const std::optional<std::string> file = FinalFile(place.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
