@@ -90,6 +90,36 @@ TEST_F(PackedImageOnFakeHost, TheUnpackerIsAwaitedFromTheFormerFolderAndItsImage
     EXPECT_EQ(host.TaskCount(), 0u);
 }
 
+TEST_F(PackedImageOnFakeHost, WhatCountsAsPacked) {
+    host.AddFile("C:\\ROMS\\GAMEZIP", "archive");
+    host.AddFile("C:\\ROMS\\GAME.BIN", "image");
+    UnpackerWrites({{"X.MD", "md"}});
+    struct Case {
+        const char* image;
+        int zipSupport;
+        const char* launched;
+    };
+    const Case cases[] = {
+        {"C:\\ROMS\\game.zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.ZIP", 2, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
+    };
+    for (const Case& c : cases) {
+        host.started.clear();
+        controls.imagePath = c.image;
+        controls.checks[CheckBox::ZipSupport] = c.zipSupport;
+        host.ChangeDirectory("C:\\");
+        launcher.Run();
+        EXPECT_TRUE(boxes.shown.empty()) << c.image;
+        EXPECT_EQ(LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
+        const bool unpacked = std::string(c.launched).starts_with("C:\\CV.TMP");
+        EXPECT_EQ(host.started.size(), unpacked ? 2u : 1u) << c.image << " " << c.zipSupport;
+    }
+}
+
 TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
     struct Case {
         Files files;

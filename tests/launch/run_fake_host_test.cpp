@@ -39,6 +39,40 @@ TEST_F(RunOnFakeHost, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatche
     EXPECT_TRUE(host.changes.empty()) << "a native emulator opens the image where it is";
 }
 
+TEST_F(RunOnFakeHost, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* rebuilt;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"C:\\SEGA\\GENESIS", "GENEM.EXE", "C:\\SEGA\\GENESIS\\genem.exe", "genem.exe"},
+        {"C:\\EMU\\NEW", "GENNEW.EXE", "C:\\EMU\\NEW\\gennew.exe", "gennew.exe"},
+        {"C:\\EMU\\MIXED", "GenNew.Exe", "C:\\EMU\\MIXED\\gennew.exe", "gennew.exe"},
+    };
+    for (const Case& c : cases) {
+        host.AddFile(std::string(c.folder) + "\\" + c.file, "emulator");
+        controls.emulatorPath = std::string(c.folder) + "\\" + c.file;
+        controls.imagePath = "GAME.BIN";
+        host.started.clear();
+        launcher.Run();
+        EXPECT_TRUE(boxes.shown.empty()) << c.file;
+        EXPECT_EQ(controls.emulatorPath, c.rebuilt);
+        EXPECT_EQ(OnlyStart().commandLine, std::string(c.program) + " -frame 2 -nojoy GAME.BIN");
+        EXPECT_EQ(host.CurrentDirectory(), std::string(c.folder)) << "Run stays in its folder";
+        host.ChangeDirectory("C:\\");
+    }
+}
+
+TEST_F(RunOnFakeHost, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
+    controls.emulatorPath = "";
+    launcher.Run();
+    EXPECT_EQ(controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(host.started.empty());
+}
+
 TEST_F(RunOnFakeHost, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
     host.AddFile("C:\\EMU\\other.exe", "x");
     host.AddFile("C:\\EMU\\mygenem.exe", "x");
