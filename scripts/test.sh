@@ -37,13 +37,12 @@ case "${1:-}" in
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
             -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
         cmake --build "$build" -j "$(nproc)"
-        # The prefix is made once before the tests, which would otherwise race to make it.
-        export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-        env -u DISPLAY -u WAYLAND_DISPLAY /usr/lib/wine/wine64 wineboot --init 2>/dev/null
+        # One test program at a time: the first makes the Wine prefix (the toolchain file says
+        # where), which programs started beside it would race to make too.
         status=0
-        (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=$?
+        (cd "$build" && ctest --output-on-failure --timeout 300) || status=$?
         # Wine's server outlives the last program for a while: nothing is left running.
-        /usr/lib/wine/wineserver -w
+        WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
         exit "$status"
         ;;
     *)
