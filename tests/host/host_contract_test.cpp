@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "host/host_error.h"
 #include "host/host_setup.h"
