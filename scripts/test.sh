@@ -3,6 +3,9 @@
 # Builds Cartivo and runs every test; exits non-zero when any fails.
 # With --sanitize the whole suite is built with AddressSanitizer and UBSan, in build-sanitize/
 # (or $CARTIVO_BUILD_DIR), and a sanitizer report fails the test that made it.
+# With --windows the portable layers (host/, launch/) and their tests on the fake host are
+# built as Windows programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and run
+# under wine64, in a Wine prefix of that folder's own; no display is needed.
 set -euo pipefail
 
 case "${1:-}" in
@@ -23,8 +26,27 @@ case "${1:-}" in
         export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
         ;;
+    --windows)
+        root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+        build="${CARTIVO_BUILD_DIR:-$root/build-windows}"
+        # GoogleTest is built for Windows from the sources that the googletest package ships.
+        packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)
+        source "$root/scripts/packages.sh"
+        install_packages "${packages[@]}"
+        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+            -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+        cmake --build "$build" -j "$(nproc)"
+        # One test program at a time: the first makes the Wine prefix (the toolchain file says
+        # where), which programs started beside it would race to make too.
+        status=0
+        (cd "$build" && ctest --output-on-failure --timeout 300) || status=$?
+        # Wine's server outlives the last program for a while: nothing is left running.
+        WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
+        exit "$status"
+        ;;
     *)
-        echo "usage: scripts/test.sh [--sanitize]" >&2
+        echo "usage: scripts/test.sh [--sanitize | --windows]" >&2
         exit 2
         ;;
 esac

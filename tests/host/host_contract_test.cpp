@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rules of the host interface that the launcher relies on, held against the Linux host and
+// the fake host alike: the launch tests on the fake host mean something only while both agree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "host/host_error.h"
+#include "host/host_setup.h"
+#include "host/linux/drive_map.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/temp_prefix.h"
+
+namespace fs = std::filesystem;
+
+namespace cartivo::test {
+namespace {
+
+using host::HostError;
+using host::HostErrorNumber;
+
+// The Linux host in a temporary prefix, laid out through real folders and files.
+class LinuxMachine {
+public:
+    host::Host& Host() { return *host_; }
+    void AddFolder(const std::string& dosPath) { fs::create_directories(Native(dosPath)); }
+    void AddFile(const std::string& dosPath, const std::string& content) {
+        const fs::path native = Native(dosPath);
+        fs::create_directories(native.parent_path());
+        WriteFile(native, content);
+    }
+    std::string Content(const std::string& dosPath) { return ReadFile(Native(dosPath)); }
+
+private:
+    fs::path Native(const std::string& dosPath) const {
+        return host::DriveMap(prefix_.path()).Resolve(dosPath).native;
+    }
+
+    TempPrefix prefix_;
+    std::unique_ptr<host::Host> host_ =
+        host::MakeHost({prefix_.path(), std::vector<fs::path>{}, nullptr, [] {}});
+};
+
+class FakeMachine {
+public:
+    host::Host& Host() { return host_; }
+    void AddFolder(const std::string& dosPath) { host_.AddFolder(dosPath); }
+    void AddFile(const std::string& dosPath, const std::string& content) {
+        host_.AddFile(dosPath, content);
+    }
+    std::string Content(const std::string& dosPath) {
+        return host_.Content(dosPath).value_or("(none)");
+    }
+
+private:
+    FakeHost host_;
+};
+
+template <typename Machine>
+class HostContract : public ::testing::Test {
+protected:
+    HostContract() {
+        machine.AddFile("C:\\Dir\\b.bin", "b");
+        machine.AddFile("C:\\Dir\\A.BIN", "a");
+        machine.AddFile("C:\\Dir\\c.MD", "c");
+        machine.AddFile("C:\\Dir\\.hidden.bin", "h");
+        machine.AddFolder("C:\\Dir\\Sub.bin");
+        machine.AddFolder("C:\\Dir\\.hidden");
+        machine.AddFolder("C:\\Dir\\aFolder");
+    }
+
+    Machine machine;
+    host::Host& host = machine.Host();
+};
+
+class MachineNames {
+public:
+    template <typename Machine>
+    static std::string GetName(int) {
+        return std::is_same_v<Machine, LinuxMachine> ? "LinuxHost" : "FakeHost";
+    }
+};
+
+using Machines = ::testing::Types<LinuxMachine, FakeMachine>;
+TYPED_TEST_SUITE(HostContract, Machines, MachineNames);
+
+TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
+    host::Host& host = this->host;
+    EXPECT_EQ(host.FindFirstFile("C:\\DIR\\*.BIN"), "A.BIN") << "byte order of the names";
+    EXPECT_EQ(host.FindFirstFile("c:\\dir\\B.BIN"), "b.bin") << "as spelt on the drive";
+    EXPECT_EQ(host.FindFirstFile("C:\\DIR\\SUB.*"), "") << "a folder is no file";
+    EXPECT_EQ(host.FindFirstFile("C:\\DIR\\*.TXT"), "");
+    EXPECT_EQ(host.FindFirstFile("C:\\NONE\\*.*"), "");
+    EXPECT_EQ(host.FindFirstFile(""), "");
+    EXPECT_EQ(host.ListFiles("C:\\DIR", "*.bin;*.md"),
+              (std::vector<std::string>{"A.BIN", "b.bin", "c.MD"}));
+    EXPECT_EQ(host.ListFiles("C:\\DIR", "*.smd"), std::vector<std::string>{});
+    EXPECT_EQ(host.ListDirectories("C:\\DIR"), (std::vector<std::string>{"aFolder", "Sub.bin"}));
+}
+
+TYPED_TEST(HostContract, EachFailureHasItsNumber) {
+    host::Host& host = this->host;
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+        HostErrorNumber number;
+    };
+    const Case cases[] = {
+        {"delete what matches nothing", [&] { host.DeleteFiles("C:\\DIR\\*.XYZ"); },
+         HostErrorNumber::FileNotFound},
+        {"make a folder that exists", [&] { host.MakeDirectory("C:\\DIR"); },
+         HostErrorNumber::PathFileAccessError},
+        {"make a folder in none", [&] { host.MakeDirectory("C:\\NONE\\SUB"); },
+         HostErrorNumber::PathNotFound},
+        {"remove a folder that holds files", [&] { host.RemoveDirectory("C:\\DIR"); },
+         HostErrorNumber::PathFileAccessError},
+        {"remove a folder that does not exist", [&] { host.RemoveDirectory("C:\\NONE"); },
+         HostErrorNumber::PathNotFound},
+        {"remove the root", [&] { host.RemoveDirectory("C:\\"); },
+         HostErrorNumber::PathFileAccessError},
+        {"change into no folder", [&] { host.ChangeDirectory("C:\\NONE"); },
+         HostErrorNumber::PathNotFound},
+        {"change into a file", [&] { host.ChangeDirectory("C:\\DIR\\A.BIN"); },
+         HostErrorNumber::PathNotFound},
+        {"change to no drive", [&] { host.ChangeDrive("Q:"); }, HostErrorNumber::DeviceUnavailable},
+        {"path of no folder", [&] { host.DirectoryPath("C:\\NONE"); },
+         HostErrorNumber::PathNotFound},
+        {"list no folder", [&] { host.ListFiles("C:\\NONE", "*.*"); },
+         HostErrorNumber::PathNotFound},
+        {"read no file", [&] { host.ReadTextFile("C:\\NONE.TXT"); }, HostErrorNumber::FileNotFound},
+        {"read in no folder", [&] { host.ReadTextFile("C:\\NONE\\X.TXT"); },
+         HostErrorNumber::PathNotFound},
+        {"read a folder", [&] { host.ReadTextFile("C:\\DIR\\SUB.BIN"); },
+         HostErrorNumber::PathFileAccessError},
+        {"write in no folder", [&] { host.WriteTextFile("C:\\NONE\\X.TXT", {"x"}); },
+         HostErrorNumber::PathNotFound},
+        {"write over a folder", [&] { host.WriteTextFile("C:\\DIR\\SUB.BIN", {"x"}); },
+         HostErrorNumber::PathFileAccessError},
+        {"link over a file", [&] { host.LinkOrCopyFile("C:\\DIR\\A.BIN", "C:\\DIR\\B.BIN"); },
+         HostErrorNumber::PathFileAccessError},
+        {"link to no file", [&] { host.LinkOrCopyFile("C:\\NONE.BIN", "C:\\X.BIN"); },
+         HostErrorNumber::FileNotFound},
+        {"wildcards in a folder", [&] { host.FindFirstFile("C:\\D*R\\A.BIN"); },
+         HostErrorNumber::BadFileName},
+        {"a network path", [&] { host.FindFirstFile("\\\\server\\share\\A.BIN"); },
+         HostErrorNumber::BadFileName},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.call << ": no error";
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.number(), c.number) << c.call << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\B.BIN"), "b") << "nothing was overwritten";
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+}
+
+TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
+    host::Host& host = this->host;
+    host.WriteTextFile("C:\\DIR\\NEW.INI", {"first", "", "Pok\xC3\xA9mon"});
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "first\r\n\r\nPok\xC3\xA9mon\r\n");
+    host.WriteTextFile("C:\\DIR\\NEW.INI", {"shorter"});
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "shorter\r\n");
+    this->machine.AddFile("C:\\DIR\\ENDS.TXT", "a\rb\nc\r\n\r\nPok\xE9mon");
+    EXPECT_EQ(host.ReadTextFile("C:\\DIR\\ENDS.TXT"),
+              (std::vector<std::string>{"a", "b", "c", "", "Pok\xC3\xA9mon"}));
+    host.ReplaceTextFileIn(host.CurrentFolder(), "new.ini", {"again"});
+    EXPECT_EQ(this->machine.Content("C:\\NEW.INI"), "again\r\n");
+    host.ChangeDirectory("C:\\DIR");
+    host.ReplaceTextFileIn(host.CurrentFolder(), "new.ini", {"replaced"});
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "replaced\r\n");
+    EXPECT_EQ(host.ListFiles("C:\\DIR", "*.INI"), std::vector<std::string>{"NEW.INI"})
+        << "the file keeps its name";
+}
+
+TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsName) {
+    host::Host& host = this->host;
+    host.MakeDirectory("C:\\CV.TMP");
+    host.LinkOrCopyFile("C:\\DIR\\A.BIN", "C:\\CV.TMP\\A.BIN");
+    EXPECT_TRUE(host.SameFile("C:\\CV.TMP\\A.BIN", "c:\\dir\\a.bin"));
+    EXPECT_FALSE(host.SameFile("C:\\CV.TMP\\A.BIN", "C:\\DIR\\B.BIN"));
+    EXPECT_FALSE(host.SameFile("C:\\CV.TMP\\A.BIN", "C:\\NONE.BIN"));
+    EXPECT_EQ(host.ListFiles("C:\\CV.TMP", "*.*"), std::vector<std::string>{"A.BIN"});
+
+    host.LinkOrCopyFile("C:\\DIR\\c.MD", "C:\\CV.TMP\\C.MD");
+    host.DeleteFiles("C:\\DIR\\c.MD");
+    EXPECT_EQ(host.FindFirstFile("C:\\CV.TMP\\C.MD"), "C.MD");
+    EXPECT_EQ(host.ListFiles("C:\\CV.TMP", "*.*"), std::vector<std::string>{"A.BIN"});
+    EXPECT_FALSE(host.SameFile("C:\\CV.TMP\\C.MD", "C:\\CV.TMP\\C.MD"));
+
+    host.DeleteFiles("C:\\CV.TMP\\*.*");
+    host.RemoveDirectory("C:\\CV.TMP");
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\A.BIN"), "a") << "the links went alone";
+}
+
+TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
+    host::Host& host = this->host;
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+    host.ChangeDirectory("dir");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir");
+    host.ChangeDirectory("AFOLDER");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir\\aFolder");
+    EXPECT_EQ(host.DirectoryPath("c:"), "C:\\Dir\\aFolder");
+    EXPECT_EQ(host.DirectoryPath("..\\sub.bin"), "C:\\Dir\\Sub.bin");
+    EXPECT_EQ(host.DirectoryPath("C:\\..\\.."), "C:\\");
+    EXPECT_EQ(host.FindFirstFile("..\\*.MD"), "c.MD");
+    host.ChangeDirectory("\\");
+    EXPECT_EQ(host.CurrentFolder().DosText(), "C:\\");
+}
+
+}  // namespace
+}  // namespace cartivo::test

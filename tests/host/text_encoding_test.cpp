@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "host/text_encoding.h"
+
+namespace cartivo::host {
+namespace {
+
+TEST(Windows1252ToUtf8, GivesEachByteItsCharacter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"ASCII", "C:\\SEGA\\GENEM.EXE", "C:\\SEGA\\GENEM.EXE"},
+        {"empty", "", ""},
+        {"euro sign", "\x80", "\xE2\x82\xAC"},
+        {"unused byte keeps its code", "\x81", "\xC2\x81"},
+        {"S with caron", "\x8A", "\xC5\xA0"},
+        {"last of the high controls", "\x9F", "\xC5\xB8"},
+        {"no-break space", "\xA0", "\xC2\xA0"},
+        {"e acute", "Pok\xE9mon", "Pok\xC3\xA9mon"},
+        {"y diaeresis", "\xFF", "\xC3\xBF"},
+        {"control characters stay", std::string("a\0b\x7F", 4), std::string("a\0b\x7F", 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Windows1252ToUtf8(c.bytes), c.utf8) << c.name;
+        EXPECT_TRUE(IsValidUtf8(Windows1252ToUtf8(c.bytes))) << c.name;
+    }
+}
+
+TEST(DecodeLine, KeepsUtf8AndTakesAnythingElseAsWindows1252) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"ASCII", "1 - USA text in game", "1 - USA text in game"},
+        {"UTF-8 stays", "D:\\Pok\xC3\xA9mon.md", "D:\\Pok\xC3\xA9mon.md"},
+        {"Windows-1252", "D:\\Pok\xE9mon.md", "D:\\Pok\xC3\xA9mon.md"},
+        {"S with caron",
+         "D:\\\x8A"
+         "ega.bin",
+         "D:\\\xC5\xA0"
+         "ega.bin"},
+        // One byte that is not UTF-8 makes the whole line Windows-1252.
+        {"mixed", "\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9"},
+        {"cut short", "Caf\xC3", "Caf\xC3\x83"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeLine(c.raw), c.line) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace cartivo::host

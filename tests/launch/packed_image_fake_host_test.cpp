@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/launch/fake_launcher_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace cartivo::test {
+namespace {
+
+using host::HostErrorNumber;
+using launch::CheckBox;
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+ScriptedProgram EndingWith(int exitCode, const std::string& errorOutput = "") {
+    ScriptedProgram program;
+    program.end.exitCode = exitCode;
+    program.end.errorOutput = errorOutput;
+    return program;
+}
+
+ScriptedProgram Hanging() {
+    ScriptedProgram program;
+    program.hangs = true;
+    return program;
+}
+
+class PackedImageOnFakeHost : public FakeLauncherTest {
+protected:
+    PackedImageOnFakeHost() {
+        host.AddFile("C:\\SEGA\\GENEM\\genem.exe", "emulator");
+        host.AddFile("C:\\ROMS\\GAME.ZIP", "archive");
+        controls.emulatorPath = "C:\\SEGA\\GENEM\\genem.exe";
+        controls.language = "1 - USA text in game";
+        controls.imagePath = "C:\\ROMS\\GAME.ZIP";
+        controls.checks[CheckBox::ZipSupport] = 1;
+    }
+
+    // An unpacker that writes the files into the folder its command line names last.
+    void UnpackerWrites(const Files& files, host::TaskEnd end = {}) {
+        ScriptedProgram unpacker;
+        unpacker.work = [files](FakeHost& machine, const std::string& commandLine) {
+            const std::string folder = commandLine.substr(commandLine.rfind(' ') + 1);
+            for (const auto& [name, content] : files)
+                machine.AddFile(folder + "\\" + name, content);
+        };
+        unpacker.end = end;
+        host.ScriptProgram("PKUNZIP", unpacker);
+    }
+
+    // The image path the emulator was given, or nothing when it did not start.
+    std::optional<std::string> LaunchedImage() const {
+        for (const StartedProgram& start : host.started) {
+            const std::string flags = "genem.exe -frame 2 -nojoy ";
+            if (start.commandLine.starts_with(flags))
+                return start.commandLine.substr(flags.size());
+        }
+        return std::nullopt;
+    }
+
+    void ExpectUnpackFailure(const std::string& mention) {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].style, host::box::StopIcon);
+        EXPECT_EQ(boxes.shown[0].title, "ZIP support");
+        EXPECT_EQ(boxes.shown[0].text.rfind("Cannot unpack C:\\ROMS\\GAME.ZIP\r", 0), 0u)
+            << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(mention), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(LaunchedImage(), std::nullopt) << "the emulator must not start";
+        EXPECT_EQ(host.TaskCount(), 0u);
+    }
+};
+
+TEST_F(PackedImageOnFakeHost, TheUnpackerIsAwaitedFromTheFormerFolderAndItsImageLaunched) {
+    host.AddFolder("C:\\WORK");
+    host.ChangeDirectory("C:\\WORK");
+    UnpackerWrites({{"game.smd", "smd"}, {"game.bin", "bin"}});
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    ASSERT_EQ(host.started.size(), 2u);
+    EXPECT_EQ(host.started[0].commandLine, "PKUNZIP C:\\ROMS\\GAME.ZIP C:\\CV.TMP");
+    EXPECT_EQ(host.started[0].directory, "C:\\WORK");
+    EXPECT_EQ(host.started[0].style, host::WindowStyle::Minimized);
+    EXPECT_EQ(host.started[0].errors, host::ErrorOutput::Capture);
+    EXPECT_EQ(host.started[0].followUp, host::TaskFollowUp::Awaited);
+    EXPECT_EQ(host.waitLimits, std::vector<std::chrono::milliseconds>{60s});
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\game.bin");
+    EXPECT_EQ(host.Content("C:\\CV.TMP\\GEN_CV.TMP"),
+              "[Genesis Cartivo]\r\nDon't delete me !\r\nI'll be deleted later...\r\n"
+              "C:\\ROMS\\GAME.ZIP\r\n");
+    EXPECT_EQ(controls.log,
+              (std::vector<std::string>{"Text4=C:\\SEGA\\GENEM\\genem.exe", "Busy", "NotBusy"}));
+    EXPECT_EQ(host.TaskCount(), 0u);
+}
+
+TEST_F(PackedImageOnFakeHost, WhatCountsAsPacked) {
+    host.AddFile("C:\\ROMS\\GAMEZIP", "archive");
+    host.AddFile("C:\\ROMS\\GAME.BIN", "image");
+    UnpackerWrites({{"X.MD", "md"}});
+    struct Case {
+        const char* image;
+        int zipSupport;
+        const char* launched;
+    };
+    const Case cases[] = {
+        {"C:\\ROMS\\game.zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
+        {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.ZIP", 2, "C:\\ROMS\\GAME.ZIP"},
+        {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
+    };
+    for (const Case& c : cases) {
+        host.started.clear();
+        controls.imagePath = c.image;
+        controls.checks[CheckBox::ZipSupport] = c.zipSupport;
+        host.ChangeDirectory("C:\\");
+        launcher.Run();
+        EXPECT_TRUE(boxes.shown.empty()) << c.image;
+        EXPECT_EQ(LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
+        const bool unpacked = std::string(c.launched).starts_with("C:\\CV.TMP");
+        EXPECT_EQ(host.started.size(), unpacked ? 2u : 1u) << c.image << " " << c.zipSupport;
+    }
+}
+
+TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
+    struct Case {
+        Files files;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"B.SMD", "s"}, {"A.MD", "m"}}, "C:\\CV.TMP\\A.MD"},
+        {{{"Z.SMD", "s"}, {"Y.MD", "m"}, {"X.BIN", "b"}}, "C:\\CV.TMP\\X.BIN"},
+        {{{"B.BIN", "1"}, {"A.BIN", "2"}, {"_.BIN", "3"}}, "C:\\CV.TMP\\A.BIN"},
+        {{{"ONLY.SMD", "s"}, {"NOTES.TXT", "t"}}, "C:\\CV.TMP\\ONLY.SMD"},
+        {{{".HIDDEN.BIN", "h"}, {"SEEN.MD", "m"}}, "C:\\CV.TMP\\SEEN.MD"},
+    };
+    for (const Case& c : cases) {
+        UnpackerWrites(c.files);
+        EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\GAME.ZIP", 1), c.expected);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PackedImageOnFakeHost, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll) {
+    host.AddFile("C:\\CV.TMP\\GEN_CV.TMP", "old marker");
+    host.AddFile("C:\\CV.TMP\\AAA.BIN", "old image");
+    host.AddUnpackerLeftover("C:\\CV.TMP\\.pkunzip-abc123");
+    host.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "half");
+    UnpackerWrites({{"ZZZ.BIN", "new"}});
+    launcher.Run();
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
+    EXPECT_EQ(host.Entries("C:\\CV.TMP"), (std::vector<std::string>{"GEN_CV.TMP", "ZZZ.BIN"}));
+    EXPECT_EQ(host.changes, (std::vector<std::string>{
+                                "delete C:\\CV.TMP\\AAA.BIN", "delete C:\\CV.TMP\\GEN_CV.TMP",
+                                "remove C:\\CV.TMP\\.pkunzip-abc123", "remove C:\\CV.TMP",
+                                "make C:\\CV.TMP", "write C:\\CV.TMP\\GEN_CV.TMP"}));
+}
+
+TEST_F(PackedImageOnFakeHost, AnUnpackerThatFailsHangsOrCannotStartIsReported) {
+    struct Case {
+        const char* name;
+        ScriptedProgram unpacker;
+        bool starts;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {"first line of its errors", EndingWith(3, "PKUNZIP: bad CRC in GAME.BIN\nmore\n"), true,
+         "\rPKUNZIP: bad CRC in GAME.BIN"},
+        {"exit code alone", EndingWith(9), true, "failed with exit code 9."},
+        {"hangs", Hanging(), true, "did not finish within 60 seconds and was stopped."},
+        {"not found", EndingWith(0), false, "The unpacker cannot be started: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        host.started.clear();
+        host.stopped.clear();
+        host.ScriptProgram("PKUNZIP", c.unpacker);
+        if (!c.starts)
+            host.FailOn(Operation::Start, "PKUNZIP", HostErrorNumber::FileNotFound);
+        launcher.Run();
+        ExpectUnpackFailure(c.mention);
+        EXPECT_EQ(host.stopped.size(), c.unpacker.hangs ? 1u : 0u);
+        EXPECT_TRUE(host.Exists("C:\\CV.TMP\\GEN_CV.TMP")) << "left for the next clearing";
+        EXPECT_EQ(controls.log.back(), c.starts ? "NotBusy" : "Text4=C:\\SEGA\\GENEM\\genem.exe");
+    }
+}
+
+TEST_F(PackedImageOnFakeHost, AnArchiveWithoutAnImageOrAFolderThatCannotBePreparedIsReported) {
+    UnpackerWrites({{"README.TXT", "text"}});
+    launcher.Run();
+    ExpectUnpackFailure("The archive holds no .BIN, .MD or .SMD cartridge image.");
+
+    boxes.shown.clear();
+    host.SetReadOnly("C:\\CV.TMP\\README.TXT");
+    launcher.Run();
+    ExpectUnpackFailure("The unpack folder C:\\CV.TMP cannot be prepared: ");
+    EXPECT_NE(boxes.shown[0].text.find("read-only"), std::string::npos);
+    EXPECT_EQ(host.Content("C:\\CV.TMP\\README.TXT"), "text") << "nothing lost";
+}
+
+TEST_F(PackedImageOnFakeHost, QuitClearsTheUnpackFolderOrReportsAndStillSaves) {
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Cartivo.ini"});
+
+    host.changes.clear();
+    host.AddFile("C:\\CV.TMP\\GEN_CV.TMP", "marker");
+    host.AddFolder("C:\\CV.TMP\\.kept");  // hidden, yet not the unpacker's
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Quit");
+    EXPECT_NE(boxes.shown[0].text.find("Cannot clear the unpack folder C:\\CV.TMP"),
+              std::string::npos);
+    EXPECT_TRUE(host.IsFolder("C:\\CV.TMP\\.kept"));
+    EXPECT_EQ(host.changes,
+              (std::vector<std::string>{"delete C:\\CV.TMP\\GEN_CV.TMP", "write C:\\Cartivo.ini"}))
+        << "the settings are still saved";
+    EXPECT_EQ(host.endCount, 2);
+}
+
+}  // namespace
+}  // namespace cartivo::test

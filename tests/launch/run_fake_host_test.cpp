@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/launch/fake_launcher_fixture.h"
+
+namespace cartivo::test {
+namespace {
+
+using host::HostErrorNumber;
+using launch::CheckBox;
+
+class RunOnFakeHost : public FakeLauncherTest {
+protected:
+    RunOnFakeHost() { controls.language = "1 - USA text in game"; }
+
+    // The one start of the Run, or a failure when there was none or more.
+    StartedProgram OnlyStart() {
+        EXPECT_EQ(host.started.size(), 1u);
+        return host.started.empty() ? StartedProgram{} : host.started.back();
+    }
+};
+
+TEST_F(RunOnFakeHost, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatchesIt) {
+    host.AddFile("C:\\SEGA\\GENEM\\GENEM.EXE", "emulator");
+    controls.emulatorPath = "c:\\sega\\genem\\GENEM.EXE";
+    controls.imagePath = "C:\\ROMS\\GAME.BIN";
+    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 1}};
+    controls.language = "2 - Japanese text in game";
+    controls.frames = 10;
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty());
+    const StartedProgram start = OnlyStart();
+    EXPECT_EQ(start.commandLine,
+              "genem.exe -nosound -japan -frame 10 -z80 -nojoy C:\\ROMS\\GAME.BIN");
+    EXPECT_EQ(start.directory, "C:\\SEGA\\GENEM");
+    EXPECT_EQ(start.style, host::WindowStyle::Normal);
+    EXPECT_EQ(start.errors, host::ErrorOutput::Inherit);
+    EXPECT_EQ(start.followUp, host::TaskFollowUp::Detached);
+    EXPECT_EQ(host.TaskCount(), 0u);
+    EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
+    EXPECT_TRUE(host.changes.empty()) << "a native emulator opens the image where it is";
+}
+
+TEST_F(RunOnFakeHost, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* rebuilt;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"C:\\SEGA\\GENESIS", "GENEM.EXE", "C:\\SEGA\\GENESIS\\genem.exe", "genem.exe"},
+        {"C:\\EMU\\NEW", "GENNEW.EXE", "C:\\EMU\\NEW\\gennew.exe", "gennew.exe"},
+        {"C:\\EMU\\MIXED", "GenNew.Exe", "C:\\EMU\\MIXED\\gennew.exe", "gennew.exe"},
+    };
+    for (const Case& c : cases) {
+        host.AddFile(std::string(c.folder) + "\\" + c.file, "emulator");
+        controls.emulatorPath = std::string(c.folder) + "\\" + c.file;
+        controls.imagePath = "GAME.BIN";
+        host.started.clear();
+        launcher.Run();
+        EXPECT_TRUE(boxes.shown.empty()) << c.file;
+        EXPECT_EQ(controls.emulatorPath, c.rebuilt);
+        EXPECT_EQ(OnlyStart().commandLine, std::string(c.program) + " -frame 2 -nojoy GAME.BIN");
+        EXPECT_EQ(host.CurrentDirectory(), std::string(c.folder)) << "Run stays in its folder";
+        host.ChangeDirectory("C:\\");
+    }
+}
+
+TEST_F(RunOnFakeHost, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
+    controls.emulatorPath = "";
+    launcher.Run();
+    EXPECT_EQ(controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(host.started.empty());
+}
+
+TEST_F(RunOnFakeHost, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
+    host.AddFile("C:\\EMU\\other.exe", "x");
+    host.AddFile("C:\\EMU\\mygenem.exe", "x");
+    host.AddFolder("C:\\SEGA\\genem.exe");
+    struct Case {
+        const char* path;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"C:\\SEGA\\GENESIS\\genem.exe", "C:\\SEGA\\GENESIS\\"},
+        {"C:\\SEGA\\genem.exe", "C:\\SEGA\\"},  // a folder of that name
+        {"C:\\EMU\\other.exe", "C:\\EMU\\"},
+        {"C:\\EMU\\mygenem.exe", "C:\\EMU\\"},
+        {"genem.exe", ""},
+        {"\\\\server\\share\\genem.exe", "\\\\server\\share\\"},
+        {"Q:\\genem.exe", "Q:\\"},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        controls.emulatorPath = c.path;
+        launcher.Run();
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.path;
+        EXPECT_EQ(
+            boxes.shown[0].text,
+            std::string("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r") + c.directory);
+        EXPECT_EQ(controls.emulatorPath, c.path);
+    }
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_TRUE(host.changes.empty());
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+}
+
+TEST_F(RunOnFakeHost, AFailedStartIsReportedAndEveryDriveIsPutBack) {
+    host.AddFile("C:\\EMU\\genem.exe", "emulator");
+    host.AddFolder("C:\\GAMES");
+    host.AddDrive('D');
+    host.AddFolder("D:\\WORK");
+    host.ChangeDirectory("C:\\GAMES");
+    host.ChangeDirectory("D:\\WORK");
+    host.ChangeDrive("D:");
+    host.FailOn(Operation::Start, "genem.exe", HostErrorNumber::PermissionDenied);
+    controls.emulatorPath = "C:\\EMU\\genem.exe";
+    launcher.Run();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Run");
+    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_EQ(host.CurrentDirectory(), "D:\\WORK");
+    host.ChangeDrive("C:");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\GAMES") << "the emulator's drive is put back too";
+}
+
+class DosRunOnFakeHost : public RunOnFakeHost {
+protected:
+    DosRunOnFakeHost() {
+        host.AddFile("C:\\SEGA\\GENEM\\GENEM.EXE", "dos emulator", true);
+        host.AddDrive('D');
+        host.AddDrive('Z', {.ready = true, .dosReaches = false});
+        controls.emulatorPath = "C:\\SEGA\\GENEM\\GENEM.EXE";
+    }
+
+    // The image path the emulator was given by the last Run.
+    std::string GivenImage() {
+        const std::string line = host.started.empty() ? "" : host.started.back().commandLine;
+        const std::string flags = "genem.exe -frame 2 -nojoy ";
+        return line.starts_with(flags) ? line.substr(flags.size()) : "(no start: " + line + ")";
+    }
+};
+
+TEST_F(DosRunOnFakeHost, AnImageDosCannotOpenIsLinkedUnderAShortNameAndKeepsThatPlace) {
+    host.AddFile("D:\\Streets of Rage 2 (USA).bin", "streets");
+    host.AddFile("D:\\Streets of Rage 3 (USA).bin", "streets 3");
+    host.AddFile("D:\\GAME.BIN", "short");
+    host.AddFile("Z:\\GAME.BIN", "on a drive DOS does not see");
+    struct Case {
+        const char* image;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"D:\\GAME.BIN", "D:\\GAME.BIN"},
+        {"D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN"},
+        {"D:\\Streets of Rage 3 (USA).bin", "C:\\CV.TMP\\STREET~1.BIN"},
+        {"D:\\Streets of Rage 2 (USA).bin", "C:\\CV.TMP\\STREETS_.BIN"},
+        {"Z:\\GAME.BIN", "C:\\CV.TMP\\GAME.BIN"},
+    };
+    for (const Case& c : cases) {
+        controls.imagePath = c.image;
+        host.ChangeDirectory("C:\\");
+        launcher.Run();
+        EXPECT_TRUE(boxes.shown.empty()) << c.image << ": " << boxes.shown.front().text;
+        EXPECT_EQ(GivenImage(), c.given) << c.image;
+        EXPECT_EQ(host.Content(c.given), host.Content(c.image)) << c.image;
+    }
+    EXPECT_EQ(host.changes, (std::vector<std::string>{
+                                "make C:\\CV.TMP", "link C:\\CV.TMP\\STREETS_.BIN",
+                                "link C:\\CV.TMP\\STREET~1.BIN", "link C:\\CV.TMP\\GAME.BIN"}));
+    EXPECT_TRUE(host.IsLink("C:\\CV.TMP\\STREETS_.BIN"));
+
+    launcher.ClearUnpackDir();
+    EXPECT_FALSE(host.Exists("C:\\CV.TMP"));
+    EXPECT_EQ(host.Content("D:\\Streets of Rage 2 (USA).bin"), "streets") << "the links go alone";
+}
+
+TEST_F(DosRunOnFakeHost, ANameAnyEntryHoldsIsNotTakenAndAFailedStartTakesBackItsPlace) {
+    host.AddFile("D:\\Streets of Rage 2 (USA).bin", "streets");
+    host.AddFolder("C:\\CV.TMP\\STREETS_.BIN");
+    host.AddFile("C:\\CV.TMP\\street~1.bin", "lower case");
+    controls.imagePath = "D:\\Streets of Rage 2 (USA).bin";
+    host.FailOn(Operation::Start, "genem.exe", HostErrorNumber::DeviceIoError);
+    launcher.Run();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\SEGA\\GENEM\\\r", 0), 0u);
+    EXPECT_EQ(host.started.back().commandLine,
+              "genem.exe -frame 2 -nojoy C:\\CV.TMP\\STREET~2.BIN");
+    EXPECT_EQ(host.changes, (std::vector<std::string>{"link C:\\CV.TMP\\STREET~2.BIN",
+                                                      "delete C:\\CV.TMP\\STREET~2.BIN"}));
+    EXPECT_EQ(host.Entries("C:\\CV.TMP"),
+              (std::vector<std::string>{"STREETS_.BIN", "street~1.bin"}));
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+}
+
+TEST_F(DosRunOnFakeHost, AnImageThatCannotBePlacedIsReportedAndNothingStartsOrStays) {
+    struct Case {
+        const char* image;
+        Operation failing;
+        const char* failingPath;
+    };
+    const Case cases[] = {
+        {"D:\\No Such Game (USA).bin", Operation::Link, "D:\\X"},
+        {"Q:\\GAME.BIN", Operation::Link, "D:\\X"},
+        {"D:\\Long Name Game.bin", Operation::Link, "C:\\CV.TMP\\LONG_NAM.BIN"},
+        {"D:\\Long Name Game.bin", Operation::MakeDirectory, "C:\\CV.TMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        ScriptedMessageBox shown;
+        FakeHost machine(&shown);
+        machine.AddFile("C:\\SEGA\\GENEM\\GENEM.EXE", "dos emulator", true);
+        machine.AddDrive('D');
+        machine.AddFile("D:\\Long Name Game.bin", "long");
+        machine.FailOn(c.failing, c.failingPath, HostErrorNumber::DiskFull);
+        RecordingControls window;
+        window.emulatorPath = "C:\\SEGA\\GENEM\\GENEM.EXE";
+        window.imagePath = c.image;
+        launch::Launcher started(machine, window);
+        started.Run();
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].title, "Run");
+        EXPECT_EQ(shown.shown[0].text.rfind(
+                      std::string("Cannot give the image ") + c.image + " to genem.exe", 0),
+                  0u)
+            << shown.shown[0].text;
+        EXPECT_TRUE(machine.started.empty());
+        EXPECT_FALSE(machine.Exists("C:\\CV.TMP")) << "a Run that places nothing leaves no folder";
+        EXPECT_EQ(machine.CurrentDirectory(), "C:\\");
+    }
+}
+
+}  // namespace
+}  // namespace cartivo::test

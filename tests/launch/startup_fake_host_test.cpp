@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "launch/settings_file.h"
+#include "tests/launch/fake_launcher_fixture.h"
+
+namespace cartivo::test {
+namespace {
+
+using host::HostErrorNumber;
+using launch::CheckBox;
+
+const char* const kDefaultFile =
+    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
+    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n";
+
+class StartupOnFakeHost : public FakeLauncherTest {};
+
+TEST_F(StartupOnFakeHost, FirstStartWritesTheDefaultFileAndNothingElse) {
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
+    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Cartivo.ini"});
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
+    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
+    EXPECT_EQ(launcher.path(), "C:\\");
+    EXPECT_EQ(host.endCount, 0);
+}
+
+TEST_F(StartupOnFakeHost, DecliningToCreateTheFileEndsWithNothingWritten) {
+    boxes.answers = {host::box::PressedCancel};
+    EXPECT_FALSE(launcher.LoadSettings());
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_TRUE(host.changes.empty());
+    EXPECT_TRUE(controls.log.empty());
+}
+
+TEST_F(StartupOnFakeHost, AFileThatCannotBeMadeOrReadLeavesTheDefaultsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        Operation operation;
+        bool fileThere;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"full disk at the first start", Operation::Write, false, "Cannot create Cartivo.ini\r"},
+        {"unreadable file", Operation::Read, true, "Cannot read Cartivo.ini\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBox shown;
+        FakeHost machine(&shown);
+        if (c.fileThere)
+            machine.AddFile("C:\\CARTIVO.INI", "x\r\nD:\\EMU\\gennew.exe\r\n");
+        machine.FailOn(c.operation, "C:\\CARTIVO.INI", HostErrorNumber::DiskFull);
+        RecordingControls window;
+        launch::Launcher started(machine, window);
+        ASSERT_TRUE(started.LoadSettings());
+        ASSERT_GE(shown.shown.size(), 1u);
+        const ShownBox& box = shown.shown[c.fileThere ? 0 : 1];
+        EXPECT_EQ(box.title, "Cartivo.ini");
+        EXPECT_EQ(box.style, host::box::StopIcon);
+        EXPECT_EQ(box.text.rfind(c.said, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find("error 61"), std::string::npos) << "the host's reason is shown";
+        EXPECT_EQ(window.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
+        EXPECT_EQ(window.frames, 2);
+        EXPECT_EQ(machine.endCount, 0);
+        EXPECT_TRUE(machine.changes.empty()) << machine.changes.front();
+    }
+}
+
+TEST_F(StartupOnFakeHost, ControlsAreSetInOrderAndQuitWritesThemBack) {
+    host.AddFile("C:\\SEGA\\GENESIS\\GENEM.EXE", "emulator");
+    host.AddFile("C:\\Cartivo.ini",
+                 "anything\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n2 - Japanese text in game\r\n2\r\n"
+                 "1\r\n1\r\n 1890\r\n-120\r\n1\r\n0\r\n1\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(controls.log, (std::vector<std::string>{
+                                "Frame=10", "Text4=C:\\SEGA\\GENESIS\\GENEM.EXE",
+                                "Combo1=2 - Japanese text in game", "Frame=2", "Check0=1",
+                                "Check1=1", "Position", "Check2=1", "Check3=0", "Check4=1"}));
+    controls.frames = 77;
+    controls.checks[CheckBox::Joypad] = 0;
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_EQ(host.Content("C:\\CARTIVO.INI"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n"
+              "C:\\SEGA\\GENESIS\\GENEM.EXE\r\n2 - Japanese text in game\r\n77\r\n1\r\n1\r\n"
+              " 1890\r\n-120\r\n1\r\n0\r\n0\r\n");
+    EXPECT_EQ(host.Entries("C:\\"), (std::vector<std::string>{"Cartivo.ini", "SEGA"}))
+        << "saved under the name it had";
+}
+
+TEST_F(StartupOnFakeHost, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit) {
+    host.AddFile("C:\\EMU\\genem.exe", "emulator");
+    host.AddFile("C:\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(controls.frames, 256);
+    EXPECT_EQ(controls.top, 100.0f);
+    EXPECT_TRUE(host.changes.empty());
+    launcher.Quit();
+    EXPECT_EQ(host.Content("C:\\Cartivo.ini"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+              "2 - J\r\n256\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrives) {
+    host.AddFile("C:\\Games\\Cartivo.ini", kDefaultFile);
+    host.AddDrive('D');
+    host.AddFolder("D:\\EMU");
+    host.ChangeDirectory("C:\\GAMES");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_EQ(launcher.path(), "C:\\Games");
+    host.ChangeDirectory("D:\\EMU");
+    host.ChangeDrive("D:");
+    host.ChangeDirectory("C:\\");
+    controls.frames = 9;
+    launcher.Quit();
+    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Games\\Cartivo.ini"});
+    EXPECT_NE(host.Content("C:\\GAMES\\CARTIVO.INI")->find("\r\n9\r\n"), std::string::npos);
+}
+
+TEST_F(StartupOnFakeHost, AFailedSaveKeepsTheOldFileAndLetsTheUserChoose) {
+    host.AddFile("C:\\Cartivo.ini", kDefaultFile);
+    ASSERT_TRUE(launcher.LoadSettings());
+    boxes.shown.clear();
+    host.FailOn(Operation::Replace, "C:\\Cartivo.ini", HostErrorNumber::PermissionDenied);
+    controls.frames = 77;
+
+    boxes.answers = {host::box::PressedCancel};
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::BackToWindow);
+    EXPECT_EQ(host.endCount, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].style, host::box::OkCancel + host::box::StopIcon);
+    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot save the settings to C:\\Cartivo.ini\r", 0), 0u)
+        << boxes.shown[0].text;
+
+    boxes.answers = {host::box::PressedOk};
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
+    EXPECT_TRUE(host.changes.empty());
+}
+
+}  // namespace
+}  // namespace cartivo::test

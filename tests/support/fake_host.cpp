@@ -1,0 +1,592 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/fake_host.h"
+
+#include <algorithm>
+
+#include "host/command_line.h"
+#include "host/dos_path.h"
+#include "host/dos_pattern.h"
+#include "host/text_encoding.h"
+
+namespace cartivo::test {
+
+using host::HostError;
+using host::HostErrorNumber;
+
+namespace {
+
+bool IsHiddenName(const std::string& name) {
+    return name.starts_with('.');
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(host::DecodeLine(std::string_view(content).substr(start)));
+            break;
+        }
+        lines.push_back(host::DecodeLine(std::string_view(content).substr(start, end - start)));
+        start = end + 1;
+        if (content[end] == '\r' && start < content.size() && content[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+void SortIgnoringCase(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::make_pair(host::ToUpperAscii(a), a) < std::make_pair(host::ToUpperAscii(b), b);
+    });
+}
+
+}  // namespace
+
+std::string FakeHost::Place::Key() const {
+    std::string key = std::string(1, drive) + ":";
+    for (const std::string& component : components)
+        key += "\\" + host::ToUpperAscii(component);
+    return key;
+}
+
+std::string FakeHost::Place::DosText() const {
+    std::string text = std::string(1, drive) + ":\\";
+    for (const std::string& component : components)
+        text = host::JoinDosPath(text, component);
+    return text;
+}
+
+std::string FakeHost::Place::ParentKey() const {
+    Place parent = *this;
+    if (!parent.components.empty())
+        parent.components.pop_back();
+    return parent.Key();
+}
+
+FakeHost::FakeHost(host::MessageBoxPresenter* boxes) : boxes_(boxes) {
+    AddDrive('C');
+}
+
+void FakeHost::AddDrive(char letter, DriveKind kind) {
+    drives_[letter] = kind;
+    Entry root;
+    root.folder = true;
+    entries_[std::string(1, letter) + ":"] = root;
+}
+
+void FakeHost::AddFolder(const std::string& path) {
+    const Place place = Resolve(path);
+    Place partial{place.drive, {}};
+    for (const std::string& component : place.components) {
+        partial.components.push_back(component);
+        if (!Find(partial.Key())) {
+            Entry folder;
+            folder.folder = true;
+            MakeEntry(partial, folder);
+        }
+    }
+}
+
+void FakeHost::AddFile(const std::string& path, const std::string& content, bool dosProgram) {
+    const Place place = Resolve(path);
+    Place parent = place;
+    parent.components.pop_back();
+    AddFolder(parent.DosText());
+    Entry file;
+    file.content = content;
+    file.dosProgram = dosProgram;
+    entries_.erase(place.Key());
+    MakeEntry(Resolve(path), file);
+}
+
+void FakeHost::SetReadOnly(const std::string& path) {
+    entries_.at(Resolve(path).Key()).readOnly = true;
+}
+
+void FakeHost::AddUnpackerLeftover(const std::string& path) {
+    AddFolder(path);
+    entries_.at(Resolve(path).Key()).unpackerLeftover = true;
+}
+
+void FakeHost::FailOn(Operation operation, const std::string& path, HostErrorNumber number) {
+    const std::string key =
+        operation == Operation::Start ? host::ToUpperAscii(path) : Resolve(path).Key();
+    failures_[{operation, key}] = number;
+}
+
+void FakeHost::ScriptProgram(const std::string& programWord, ScriptedProgram program) {
+    scripts_[host::ToUpperAscii(programWord)] = std::move(program);
+}
+
+bool FakeHost::Exists(const std::string& path) const {
+    return Find(Resolve(path).Key()) != nullptr;
+}
+
+bool FakeHost::IsFolder(const std::string& path) const {
+    const Entry* entry = Find(Resolve(path).Key());
+    return entry && entry->folder;
+}
+
+std::optional<std::string> FakeHost::Content(const std::string& path) const {
+    const std::optional<std::string> file = FinalFile(Resolve(path).Key());
+    if (!file)
+        return std::nullopt;
+    return entries_.at(*file).content;
+}
+
+bool FakeHost::IsLink(const std::string& path) const {
+    const Entry* entry = Find(Resolve(path).Key());
+    return entry && entry->linkTo;
+}
+
+std::vector<std::string> FakeHost::Entries(const std::string& folder) const {
+    std::vector<std::string> names = Children(Resolve(folder).Key());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FakeHost::Place FakeHost::Resolve(const std::string& path) const {
+    const host::DosPathParts parts = host::SplitDosPath(path);
+    Place place;
+    place.drive = parts.drive.value_or(currentDrive_);
+    const auto drive = drives_.find(place.drive);
+    if (drive == drives_.end())
+        throw HostError(HostErrorNumber::DeviceUnavailable, "No such drive: " + path);
+    if (!drive->second.ready)
+        throw HostError(HostErrorNumber::DeviceUnavailable, "Drive not ready: " + path);
+    std::vector<std::string> base;
+    if (!parts.rooted) {
+        const auto current = currentDirectories_.find(place.drive);
+        if (current != currentDirectories_.end())
+            base = current->second;
+    }
+    const std::vector<std::string> wanted = host::NormalizeComponents(base, parts.components);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i + 1 < wanted.size() && host::HasWildcards(wanted[i]))
+            throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + path);
+        place.components.push_back(wanted[i]);
+        if (const Entry* entry = Find(place.Key()))
+            place.components.back() = entry->name;
+    }
+    return place;
+}
+
+FakeHost::Place FakeHost::Resolve(const std::string& path, Operation operation) const {
+    const Place place = Resolve(path);
+    ThrowIfFailing(operation, place.Key(), path);
+    return place;
+}
+
+void FakeHost::ThrowIfFailing(Operation operation, const std::string& key,
+                              const std::string& path) const {
+    const auto failure = failures_.find({operation, key});
+    if (failure != failures_.end()) {
+        throw HostError(failure->second, "Cannot use " + path + ": error " +
+                                             std::to_string(static_cast<int>(failure->second)) +
+                                             ", as the test asked");
+    }
+}
+
+void FakeHost::RequireFolder(const Place& place, const std::string& path) const {
+    const Entry* entry = Find(place.Key());
+    if (!entry || !entry->folder)
+        throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + path);
+}
+
+const FakeHost::Entry* FakeHost::Find(const std::string& key) const {
+    const auto entry = entries_.find(key);
+    return entry == entries_.end() ? nullptr : &entry->second;
+}
+
+std::optional<std::string> FakeHost::FinalFile(const std::string& key) const {
+    std::string current = key;
+    for (int hops = 0; hops < 40; ++hops) {
+        const Entry* entry = Find(current);
+        if (!entry || entry->folder)
+            return std::nullopt;
+        if (!entry->linkTo)
+            return current;
+        current = *entry->linkTo;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> FakeHost::Children(const std::string& folderKey) const {
+    std::vector<std::string> names;
+    const std::string prefix = folderKey + "\\";
+    for (auto entry = entries_.lower_bound(prefix);
+         entry != entries_.end() && entry->first.starts_with(prefix); ++entry) {
+        if (entry->first.find('\\', prefix.size()) == std::string::npos)
+            names.push_back(entry->second.name);
+    }
+    return names;
+}
+
+std::vector<FakeHost::Place> FakeHost::Matching(const std::string& pattern) const {
+    const Place place = Resolve(pattern);
+    if (place.components.empty())
+        return {};
+    Place folder = place;
+    folder.components.pop_back();
+    const Entry* folderEntry = Find(folder.Key());
+    if (!folderEntry || !folderEntry->folder)
+        return {};
+    const host::DosPattern namePattern(place.components.back());
+    std::vector<std::string> names;
+    for (const std::string& name : Children(folder.Key())) {
+        Place child = folder;
+        child.components.push_back(name);
+        // A link whose file has gone is a file still, as deleting it removes the link alone.
+        if (!IsHiddenName(name) && !Find(child.Key())->folder && namePattern.Matches(name))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<Place> matches;
+    for (const std::string& name : names) {
+        Place child = folder;
+        child.components.push_back(name);
+        matches.push_back(child);
+    }
+    return matches;
+}
+
+void FakeHost::MakeEntry(const Place& place, Entry entry) {
+    entry.name = place.components.empty() ? std::string() : place.components.back();
+    entries_[place.Key()] = std::move(entry);
+}
+
+std::string FakeHost::FindFirstFile(const std::string& pattern) const {
+    if (pattern.empty())
+        return {};
+    const std::vector<Place> matches = Matching(pattern);
+    return matches.empty() ? std::string() : matches.front().components.back();
+}
+
+void FakeHost::DeleteFiles(const std::string& pattern) {
+    Resolve(pattern, Operation::Delete);
+    const std::vector<Place> matches = Matching(pattern);
+    if (matches.empty())
+        throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
+    for (const Place& match : matches) {
+        const Entry& entry = entries_.at(match.Key());
+        if (!entry.linkTo && entry.readOnly) {
+            throw HostError(HostErrorNumber::PathFileAccessError,
+                            "Cannot delete " + match.DosText() + ": the file is read-only");
+        }
+        entries_.erase(match.Key());
+        changes.push_back("delete " + match.DosText());
+    }
+}
+
+void FakeHost::MakeDirectory(const std::string& path) {
+    const Place place = Resolve(path, Operation::MakeDirectory);
+    if (Find(place.Key())) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot make folder " + path + ": it already exists");
+    }
+    Place parent = place;
+    parent.components.pop_back();
+    RequireFolder(parent, path);
+    Entry folder;
+    folder.folder = true;
+    MakeEntry(place, folder);
+    changes.push_back("make " + place.DosText());
+}
+
+void FakeHost::RemoveDirectory(const std::string& path) {
+    const Place place = Resolve(path, Operation::RemoveDirectory);
+    RequireFolder(place, path);
+    if (place.components.empty())
+        throw HostError(HostErrorNumber::PathFileAccessError, "Cannot remove the root " + path);
+    if (!Children(place.Key()).empty()) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove folder " + path + ": it is not empty");
+    }
+    entries_.erase(place.Key());
+    changes.push_back("remove " + place.DosText());
+}
+
+void FakeHost::ChangeDrive(const std::string& drive) {
+    if (drive.empty())
+        return;
+    const std::optional<char> letter = host::DriveLetter(drive.front());
+    if (!letter || !drives_.contains(*letter))
+        throw HostError(HostErrorNumber::DeviceUnavailable, "No such drive: " + drive);
+    currentDrive_ = *letter;
+}
+
+void FakeHost::ChangeDirectory(const std::string& path) {
+    const Place place = Resolve(path);
+    RequireFolder(place, path);
+    currentDirectories_[place.drive] = place.components;
+}
+
+std::string FakeHost::CurrentDirectory() const {
+    return Resolve(std::string(1, currentDrive_) + ":").DosText();
+}
+
+std::vector<host::DriveInfo> FakeHost::Drives() const {
+    std::vector<host::DriveInfo> drives;
+    for (const auto& [letter, kind] : drives_)
+        drives.push_back({letter, std::string(1, letter), kind.ready});
+    return drives;
+}
+
+std::string FakeHost::DirectoryPath(const std::string& path) const {
+    if (const std::optional<char> drive = host::DriveLetterOf(path);
+        drive && (path.size() == 2 || path[2] == ' ')) {
+        return Resolve(path.substr(0, 2)).DosText();
+    }
+    const Place place = Resolve(path);
+    RequireFolder(place, path);
+    return place.DosText();
+}
+
+std::vector<std::string> FakeHost::ListDirectories(const std::string& path) const {
+    const Place place = Resolve(path);
+    RequireFolder(place, path);
+    std::vector<std::string> names;
+    for (const std::string& name : Children(place.Key())) {
+        Place child = place;
+        child.components.push_back(name);
+        if (!IsHiddenName(name) && Find(child.Key())->folder)
+            names.push_back(name);
+    }
+    SortIgnoringCase(names);
+    return names;
+}
+
+std::vector<std::string> FakeHost::ListFiles(const std::string& path,
+                                             const std::string& patterns) const {
+    const Place place = Resolve(path);
+    RequireFolder(place, path);
+    std::vector<host::DosPattern> parts;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        if (end == std::string::npos)
+            end = patterns.size();
+        if (end > start)
+            parts.emplace_back(std::string_view(patterns).substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : Children(place.Key())) {
+        Place child = place;
+        child.components.push_back(name);
+        // A link counts as the file it leads to, so one whose file has gone is not listed.
+        if (IsHiddenName(name) || !FinalFile(child.Key()))
+            continue;
+        if (std::any_of(parts.begin(), parts.end(),
+                        [&](const host::DosPattern& part) { return part.Matches(name); }))
+            names.push_back(name);
+    }
+    SortIgnoringCase(names);
+    return names;
+}
+
+void FakeHost::Write(const Place& place, const std::string& path,
+                     const std::vector<std::string>& lines) {
+    Place parent = place;
+    if (parent.components.empty())
+        throw HostError(HostErrorNumber::PathFileAccessError, "Cannot write " + path);
+    parent.components.pop_back();
+    RequireFolder(parent, path);
+    const auto existing = entries_.find(place.Key());
+    if (existing != entries_.end()) {
+        if (existing->second.folder) {
+            throw HostError(HostErrorNumber::PathFileAccessError,
+                            "Cannot write " + path + ": it is a folder");
+        }
+        if (existing->second.readOnly) {
+            throw HostError(HostErrorNumber::PermissionDenied,
+                            "Cannot write " + path + ": it is read-only");
+        }
+        // A link keeps leading where it did: the text goes into its file.
+        const std::optional<std::string> file = FinalFile(place.Key());
+        entries_.at(file.value_or(place.Key())).content = JoinLines(lines);
+    } else {
+        Entry file;
+        file.content = JoinLines(lines);
+        MakeEntry(place, file);
+    }
+    changes.push_back("write " + place.DosText());
+}
+
+void FakeHost::WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    Write(Resolve(path, Operation::Write), path, lines);
+}
+
+void FakeHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
+    Write(Resolve(path, Operation::Replace), path, lines);
+}
+
+std::vector<std::string> FakeHost::ReadTextFile(const std::string& path) const {
+    const Place place = Resolve(path, Operation::Read);
+    Place parent = place;
+    if (!parent.components.empty())
+        parent.components.pop_back();
+    RequireFolder(parent, path);
+    const Entry* entry = Find(place.Key());
+    if (entry && entry->folder) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": it is a folder");
+    }
+    const std::optional<std::string> file = FinalFile(place.Key());
+    if (!file)
+        throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
+    return SplitLines(entries_.at(*file).content);
+}
+
+host::Host::Folder FakeHost::CurrentFolder() const {
+    const Place here = Resolve(std::string(1, currentDrive_) + ":");
+    return Folder(host::ToUpperAscii(here.DosText()), here.DosText());
+}
+
+void FakeHost::ReplaceTextFileIn(const Folder& folder, const std::string& name,
+                                 const std::vector<std::string>& lines) {
+    const std::string path = host::JoinDosPath(folder.DosText(), name);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + path);
+    }
+    // The reference leads back to the folder whatever its DOS text says.
+    const Place folderPlace = Resolve(folder.Reference());
+    RequireFolder(folderPlace, path);
+    Place place = folderPlace;
+    place.components.push_back(name);
+    if (const Entry* entry = Find(place.Key()))
+        place.components.back() = entry->name;
+    ThrowIfFailing(Operation::Replace, place.Key(), path);
+    Write(place, path, lines);
+}
+
+void FakeHost::RemoveUnpackerLeftovers(const std::string& path) {
+    const Place place = Resolve(path);
+    RequireFolder(place, path);
+    for (const std::string& name : Children(place.Key())) {
+        Place child = place;
+        child.components.push_back(name);
+        if (!Find(child.Key())->unpackerLeftover)
+            continue;
+        const std::string key = child.Key();
+        std::erase_if(entries_, [&](const auto& entry) {
+            return entry.first == key || entry.first.starts_with(key + "\\");
+        });
+        changes.push_back("remove " + child.DosText());
+    }
+}
+
+int FakeHost::StartProgram(const std::string& commandLine, host::WindowStyle style,
+                           host::ErrorOutput errors, host::TaskFollowUp followUp) {
+    const std::vector<std::string> words = host::SplitCommandLine(commandLine);
+    const std::string word = words.empty() ? std::string() : host::ToUpperAscii(words.front());
+    started.push_back({commandLine, CurrentDirectory(), style, errors, followUp});
+    ThrowIfFailing(Operation::Start, word, commandLine);
+
+    ScriptedProgram program;
+    if (const auto script = scripts_.find(word); script != scripts_.end()) {
+        program = script->second;
+    } else if (word.empty() || !FinalFile(Resolve(word).Key())) {
+        throw HostError(HostErrorNumber::FileNotFound, "Program not found: " + commandLine);
+    }
+    if (program.work)
+        program.work(*this, commandLine);
+    const int task = nextTask_++;
+    if (program.hangs || followUp == host::TaskFollowUp::Awaited)
+        tasks_[task] = {std::move(program), followUp};
+    return task;
+}
+
+std::optional<host::TaskEnd> FakeHost::WaitForTask(int task, std::chrono::milliseconds limit) {
+    waitLimits.push_back(limit);
+    const auto found = tasks_.find(task);
+    if (found == tasks_.end())
+        throw HostError(HostErrorNumber::DeviceIoError, "No such task");
+    if (found->second.program.hangs)
+        return std::nullopt;
+    const host::TaskEnd end = found->second.program.end;
+    tasks_.erase(found);
+    return end;
+}
+
+host::TaskEnd FakeHost::StopTask(int task) {
+    const auto found = tasks_.find(task);
+    if (found == tasks_.end())
+        throw HostError(HostErrorNumber::DeviceIoError, "No such task");
+    stopped.push_back(task);
+    host::TaskEnd end = found->second.program.end;
+    tasks_.erase(found);
+    return end;
+}
+
+std::size_t FakeHost::TaskCount() const {
+    return tasks_.size();
+}
+
+bool FakeHost::IsDosProgram(const std::string& programPath) const {
+    try {
+        const std::optional<std::string> file = FinalFile(Resolve(programPath).Key());
+        return file && entries_.at(*file).dosProgram;
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+bool FakeHost::DosCanOpen(const std::string& path) const {
+    try {
+        const Place place = Resolve(path);
+        return drives_.at(place.drive).dosReaches &&
+               std::all_of(place.components.begin(), place.components.end(),
+                           [](const std::string& name) { return host::IsShortName(name); });
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+void FakeHost::LinkOrCopyFile(const std::string& source, const std::string& target) {
+    const std::optional<std::string> file = FinalFile(Resolve(source, Operation::Link).Key());
+    if (!file)
+        throw HostError(HostErrorNumber::FileNotFound, "Cannot open " + source);
+    const Place place = Resolve(target, Operation::Link);
+    Place parent = place;
+    parent.components.pop_back();
+    RequireFolder(parent, target);
+    if (Find(place.Key())) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot make " + target + ": it already exists");
+    }
+    Entry link;
+    link.linkTo = *file;
+    MakeEntry(place, link);
+    changes.push_back("link " + place.DosText());
+}
+
+bool FakeHost::SameFile(const std::string& first, const std::string& second) const {
+    try {
+        const std::optional<std::string> a = FinalFile(Resolve(first).Key());
+        const std::optional<std::string> b = FinalFile(Resolve(second).Key());
+        return a && b && *a == *b;
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+int FakeHost::MessageBox(const std::string& text, int style, const std::string& title) {
+    return boxes_ ? boxes_->Show(text, style, title) : host::box::PressedOk;
+}
+
+void FakeHost::EndProgram() {
+    ++endCount;
+}
+
+}  // namespace cartivo::test
