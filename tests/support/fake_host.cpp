@@ -304,6 +304,13 @@ void FakeHost::MakeDirectory(const std::string& path) {
 
 void FakeHost::RemoveDirectory(const std::string& path) {
     const Place place = Resolve(path, Operation::RemoveDirectory);
+    if (const Entry* entry = Find(place.Key());
+        entry && entry->linkTo && !place.components.empty()) {
+        // A link in a folder's place goes alone, whatever it leads to.
+        entries_.erase(place.Key());
+        changes.push_back("remove " + place.DosText());
+        return;
+    }
     RequireFolder(place, path);
     if (place.components.empty())
         throw HostError(HostErrorNumber::PathFileAccessError, "Cannot remove the root " + path);
@@ -532,6 +539,9 @@ host::TaskEnd FakeHost::StopTask(int task) {
 std::size_t FakeHost::TaskCount() const {
     return tasks_.size();
 }
+
+// Scripted programs end when the test says; none of them is watched after its start.
+void FakeHost::ReportTaskFailures() {}
 
 bool FakeHost::IsDosProgram(const std::string& programPath) const {
     try {

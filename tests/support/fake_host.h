@@ -73,7 +73,7 @@ public:
     bool IsFolder(const std::string& path) const;
     // The content of the file or of the file a link leads to; nothing when there is none.
     std::optional<std::string> Content(const std::string& path) const;
-    bool IsLink(const std::string& path) const;
+    bool IsLink(const std::string& path) const override;
     // Every entry of the folder, hidden ones too, as spelt, in byte order.
     std::vector<std::string> Entries(const std::string& folder) const;
 
@@ -110,6 +110,7 @@ public:
     std::optional<host::TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     host::TaskEnd StopTask(int task) override;
     std::size_t TaskCount() const override;
+    void ReportTaskFailures() override;
     bool IsDosProgram(const std::string& programPath) const override;
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
