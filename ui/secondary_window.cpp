@@ -22,8 +22,7 @@ void SecondaryWindow::ShowWithoutWaiting() {
     ForgetTransientOwner(*this);  // set again by every showing
     if (first)
         OnFirstShowing();
-    raise();
-    activateWindow();
+    BringBack(*this);
 }
 
 void SecondaryWindow::showEvent(QShowEvent* event) {
