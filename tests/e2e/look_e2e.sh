@@ -273,7 +273,9 @@ check "the stored emulator path does not show its start ($differ pixels differ)"
 
 echo "the combo box keeps what was typed; the wheel moves only the control with the focus"
 click_in "$main" 250 106  # Text1 takes the focus
-xdotool mousemove --window "$main" 60 106 click 5  # a wheel notch over Combo1
+# Two notches over Combo1's arrow: its list position is still the first entry's, so one
+# notch would bring the very text it shows.
+xdotool mousemove --window "$main" 135 106 click --repeat 2 --delay 100 5
 xdotool mousemove --window "$main" 70 144 click 5  # over the frames bar
 sleep 0.3
 click_in "$main" 352 229  # Quit
