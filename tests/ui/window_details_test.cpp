@@ -232,6 +232,19 @@ private slots:
         }
     }
 
+    void aWindowManagerThatInsistsIsNotArguedWithForever() {
+        Rig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        QWindow* handle = rig.window.windowHandle();
+        // Each putting back is answered with the window manager's own size again.
+        for (int answer = 0; answer < 10; ++answer) {
+            handle->resize(600, 500);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(handle->size(), QSize(600, 500));
+    }
+
     void aMinimizedWindowComesBackWhenShownAgain() {
         Rig rig;
         struct Case {
