@@ -251,6 +251,28 @@ differ="$(compare -metric AE "$artefacts/keys-box.png" "$work/keys-box-dark.png"
 check "$differ pixels of the keys box change under the GTK3 theme" [ "$differ" = 0 ]
 stop_cartivo
 
+# The first-run box, with OK and Cancel, with and without the theme; Cancel ends the program.
+first_run_box() {  # first_run_box IMAGE ENVIRONMENT...
+    local image="$1"
+    shift
+    mv "$c/Cartivo.ini" "$work/Cartivo.ini"
+    (cd "$c" && exec env "$@" "$cartivo" 2>/dev/null) &
+    app=$!
+    local box
+    box="$(window_named 'Ouch!')"
+    sleep 0.5
+    import -window "$box" "$image"
+    xdotool key Escape
+    wait "$app" 2>/dev/null || true
+    app=""
+    mv "$work/Cartivo.ini" "$c/Cartivo.ini"
+}
+first_run_box "$artefacts/first-run-box.png" QT_QPA_PLATFORMTHEME=
+first_run_box "$work/first-run-box-dark.png" QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+differ="$(compare -metric AE "$artefacts/first-run-box.png" "$work/first-run-box-dark.png" \
+    "$artefacts/first-run-box-dark-diff.png" 2>&1 || true)"
+check "$differ pixels of the first-run box change under the GTK3 theme" [ "$differ" = 0 ]
+
 echo "long texts are shown from their start"
 long_emulator='C:\EMULATORS\SEGA\GENESIS\GENEM017\RELEASE\BINARIES\genem.exe'
 mkdir -p "$c/EMULATORS/SEGA/GENESIS/GENEM017/RELEASE/BINARIES"
