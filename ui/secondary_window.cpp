@@ -22,7 +22,11 @@ void SecondaryWindow::ShowWithoutWaiting() {
     ForgetTransientOwner(*this);  // set again by every showing
     if (first)
         OnFirstShowing();
-    BringBack(*this);
+    // Showing leaves a window the user minimized iconic; it must come back as well.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 void SecondaryWindow::showEvent(QShowEvent* event) {

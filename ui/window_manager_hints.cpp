@@ -29,9 +29,6 @@ constexpr std::size_t kWmHintsLength = 9;
 constexpr std::size_t kWmHintsGroup = 8;
 constexpr std::uint32_t kWmHintsGroupFlag = 1u << 6;
 
-// WM_STATE's first number once the window manager has iconified a window.
-constexpr std::uint32_t kIconicState = 3;
-
 // xcb hands out replies from malloc.
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -125,20 +122,6 @@ void ForgetTransientOwner(QWidget& window) {
         return;
     xcb_delete_property(target.connection, target.window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(target.connection);
-}
-
-void BringBack(QWidget& window) {
-    if (window.isMinimized())
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (const X11Window target = Find(window)) {
-        const std::vector<std::uint32_t> state = Read(target, Atom(target.connection, "WM_STATE"));
-        if (!state.empty() && state[0] == kIconicState) {
-            xcb_map_window(target.connection, target.window);
-            xcb_flush(target.connection);
-        }
-    }
-    window.raise();
-    window.activateWindow();
 }
 
 }  // namespace cartivo::ui

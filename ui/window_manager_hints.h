@@ -25,9 +25,4 @@ void KeepOffTheTaskBar(QWidget& window);
 // the whole program each time it is shown. After showing.
 void ForgetTransientOwner(QWidget& window);
 
-// Brings a shown window back from minimized, above the others and with the focus. Qt alone
-// leaves a window iconic when the window manager minimized it; mapping it again is how a
-// program asks for it back.
-void BringBack(QWidget& window);
-
 }  // namespace cartivo::ui
