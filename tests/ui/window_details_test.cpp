@@ -2,6 +2,7 @@
 // What a Windows 95 user notices in the windows' behaviour: texts shown from their start,
 // windows brought back from minimized, a combo box that keeps what was typed, a wheel that
 // only moves the control with the focus, and sizes that nothing changes.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,6 +117,15 @@ private slots:
         combo->setCurrentIndex(2);  // an entry chosen from the list
         QCOMPARE(rig.window.Language(), std::string("3 - European text in game"));
         ExpectShownFromStart(rig.LanguageBox(), "the chosen language");
+        combo->setFocus();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(combo->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(rig.window.Language(), std::string("2 - Japanese text in game"));
+        ExpectShownFromStart(rig.LanguageBox(), "the language picked from the drop-down list");
 
         rig.window.ShowCartridgeSelector();
         cartivo::ui::FileSelector* selector = rig.window.gameFileSelector();
