@@ -180,6 +180,19 @@ sleep 0.3
 import -window "$keys" "$artefacts/keys-box.png"
 xdotool key Escape
 sleep 0.3
+# Its default button OK, found as the black pixels below the text: ringed in black all round,
+# the button's own black edge inside the ring below and right, then its dark grey.
+shot="$artefacts/keys-box.png"
+read -r w h x y < <(convert "$shot" -crop +0+135 +repage -fill white +opaque black \
+    -format '%@\n' info: | sed 's/[x+]/ /g')
+y=$((y + 135))
+middle=$((y + h / 2))
+expect_pixel "the OK button's ring, top left" "$shot" "$x" "$y" "$black"
+expect_pixel "the OK button's ring, right" "$shot" $((x + w - 1)) "$middle" "$black"
+expect_pixel "the OK button's ring, bottom" "$shot" $((x + w / 2)) $((y + h - 1)) "$black"
+expect_pixel "the OK button's own edge inside the ring" "$shot" $((x + w - 2)) "$middle" "$black"
+expect_pixel "the OK button's dark grey edge" "$shot" $((x + w - 3)) "$middle" 128,128,128
+expect_pixel "the OK button's white edge" "$shot" $((x + 1)) "$middle" "$white"
 
 echo "the cartridge selector's lists"
 click_in "$main" 400 104
