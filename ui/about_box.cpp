@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/command_button.h"
+#include "ui/fixed_size.h"
 #include "ui/period_look.h"
 #include "ui/twips.h"
 #include "ui/widget_factory.h"
@@ -30,7 +31,7 @@ AboutBox::AboutBox()
     setObjectName("AboutGen");
     setWindowTitle("About...");
     setWindowIcon(PeriodIcon("about"));
-    setFixedSize(Pixels(4095), Pixels(2940));
+    KeepFixedSize(*this, QSize(Pixels(4095), Pixels(2940)));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());
 

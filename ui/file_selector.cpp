@@ -10,7 +10,9 @@
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
+#include "ui/fixed_size.h"
 #include "ui/period_look.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 #include "ui/widget_factory.h"
 
@@ -73,7 +75,7 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     setWindowIcon(PeriodIcon("selector"));
-    setFixedSize(Pixels(7395), Pixels(3300));
+    KeepFixedSize(*this, QSize(Pixels(7395), Pixels(3300)));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());
 
@@ -87,8 +89,7 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     dir1_ = Place<DirectoryList>(this, "Dir1", {120, 960, 2055, 2190}, host_);
     file1_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
                              design.pattern);
-    text1_ = Place<QLineEdit>(this, "text1", {2520, 2280, 4695, 375});
-    KeepWholeTexts(*text1_);
+    text1_ = Place<TextBox>(this, "text1", {2520, 2280, 4695, 375});
     command1_ =
         MakeButton(this, "COmmand1", design.acceptCaption, {2400, design.acceptTop, 975, 375});
     command2_ = MakeButton(this, "Command2", "Cancel", {6360, 2880, 975, 375});
@@ -154,7 +155,7 @@ void FileSelector::PickClickedFile() {
     const std::string name = file1_->FileName();
     if (name.empty())
         return;
-    text1_->setText(QString::fromStdString(host::JoinDosPath(dir1_->Path(), name)));
+    text1_->Show(QString::fromStdString(host::JoinDosPath(dir1_->Path(), name)));
 }
 
 void FileSelector::Accept() {

@@ -10,7 +10,6 @@
 #include "host/host.h"
 #include "ui/secondary_window.h"
 
-class QLineEdit;
 class QPushButton;
 
 namespace cartivo::ui {
@@ -18,6 +17,7 @@ namespace cartivo::ui {
 class DriveList;
 class DirectoryList;
 class FileList;
+class TextBox;
 
 // What tells the cartridge selector and the emulator selector apart.
 struct FileSelectorDesign {
@@ -66,7 +66,7 @@ private:
     DriveList* drive1_ = nullptr;      // drive1: the drive shown; C: when one is not ready
     DirectoryList* dir1_ = nullptr;    // Dir1: the folder shown, kept in step with File1
     FileList* file1_ = nullptr;        // File1: the folder's files that match the pattern
-    QLineEdit* text1_ = nullptr;       // text1: the chosen path, kept between showings
+    TextBox* text1_ = nullptr;         // text1: the chosen path, kept between showings
     QPushButton* command1_ = nullptr;  // COmmand1: "Ok" or "Select", delivers text1 and hides
     QPushButton* command2_ = nullptr;  // Command2: "Cancel", hides and delivers nothing
 };

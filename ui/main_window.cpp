@@ -20,10 +20,13 @@
 #include "ui/about_box.h"
 #include "ui/command_button.h"
 #include "ui/file_selector.h"
+#include "ui/fixed_size.h"
 #include "ui/frame_scroll_bar.h"
 #include "ui/keys_help.h"
 #include "ui/period_look.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
+#include "ui/wheel_with_focus.h"
 #include "ui/widget_factory.h"
 #include "ui/window_manager_hints.h"
 
@@ -45,7 +48,7 @@ MainWindow::MainWindow(host::Host& host)
       launcher_(host, *this) {
     setObjectName("Cartivo");
     setWindowTitle(kCaption);
-    setFixedSize(Pixels(6255), Pixels(3705));
+    KeepFixedSize(*this, QSize(Pixels(6255), Pixels(3705)));
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());
     BuildControls();
@@ -60,8 +63,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildControls() {
     picture1_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
     picture1_->setPixmap(QPixmap(":/cartivo/banner.png"));
-    picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picture1_->setLineWidth(2);
+    // The period's sunken picture edge: two-tone, as the text boxes'.
+    picture1_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picture1_->setFocusPolicy(Qt::TabFocus);
     picture1_->setFixedSize(picture1_->pixmap().size() + QSize(4, 4));
 
@@ -72,6 +75,7 @@ void MainWindow::BuildControls() {
     frame_->setValue(2);
     frame_->setSingleStep(1);
     frame_->setPageStep(1);
+    TakeWheelOnlyWithFocus(*frame_);
 
     frame2_ = MakeFrame(this, "Frame2", "Z80 Emulation", {0, 2400, 2295, 615});
     check4_ = MakeCheck(frame2_, "Check4", {240, 240, 255, 255});
@@ -87,8 +91,7 @@ void MainWindow::BuildControls() {
               LabelBackground::WindowColour);
 
     frame1_ = MakeFrame(this, "Frame1", "Cartridge Slot :", {2400, 1200, 3855, 615});
-    text1_ = Place<QLineEdit>(frame1_, "Text1", {120, 240, 3255, 315});
-    KeepWholeTexts(*text1_);
+    text1_ = Place<TextBox>(frame1_, "Text1", {120, 240, 3255, 315});
     command4_ = MakeButton(frame1_, "Command4", "...", {3480, 240, 255, 255});
 
     frame6_ = MakeFrame(this, "Frame6", "ZIP Support", {2400, 1800, 1335, 615});
@@ -106,14 +109,17 @@ void MainWindow::BuildControls() {
     // These lie over their frames as controls of the window itself, drawn above them.
     combo1_ = Place<QComboBox>(this, "Combo1", {90, 1440, 2055, 330});
     combo1_->setEditable(true);
-    KeepWholeTexts(*combo1_->lineEdit());
+    languageBox_ = new TextBox(combo1_);
+    combo1_->setLineEdit(languageBox_);
+    // The period's combo box keeps exactly what was typed: no completion, no insertion.
+    combo1_->setCompleter(nullptr);
     combo1_->setInsertPolicy(QComboBox::NoInsert);
     combo1_->addItems(
         {"1 - USA text in game", "2 - Japanese text in game", "3 - European text in game"});
     combo1_->setEditText("Combo1");
-    text4_ = Place<QLineEdit>(this, "Text4", {2490, 2640, 3255, 315});
-    KeepWholeTexts(*text4_);
-    text4_->setText("c:\\sega\\genem\\genem.exe");
+    TakeWheelOnlyWithFocus(*combo1_);
+    text4_ = Place<TextBox>(this, "Text4", {2490, 2640, 3255, 315});
+    text4_->Show("c:\\sega\\genem\\genem.exe");
     command3_ = MakeButton(this, "Command3", "...", {5850, 2640, 255, 255});
     command3_->setFont(PeriodFont("MS Sans Serif", 8.25));
     for (QWidget* over : {static_cast<QWidget*>(combo1_), static_cast<QWidget*>(text4_),
@@ -137,6 +143,8 @@ void MainWindow::BindHandlers() {
     connect(frame_, &QScrollBar::valueChanged, this, &MainWindow::ShowFrameCaption);
     connect(frame_, &QScrollBar::sliderMoved, this, &MainWindow::ShowFrameCaption);
     connect(text1_, &QLineEdit::textChanged, this, &MainWindow::ApplyZipRule);
+    // An entry chosen from the list is put in whole, so it too is shown from its start.
+    connect(combo1_, &QComboBox::currentIndexChanged, languageBox_, &TextBox::ShowFromStart);
     // The user's clicks only: a box set by the program leaves its partner alone.
     connect(check4_, &QCheckBox::clicked, this, [this] { check3_->setChecked(false); });
     connect(check3_, &QCheckBox::clicked, this, [this] { check4_->setChecked(false); });
@@ -234,19 +242,20 @@ std::string MainWindow::EmulatorPath() const {
     return text4_->text().toStdString();
 }
 void MainWindow::SetEmulatorPath(const std::string& path) {
-    text4_->setText(QString::fromStdString(path));
+    text4_->Show(QString::fromStdString(path));
 }
 std::string MainWindow::ImagePath() const {
     return text1_->text().toStdString();
 }
 void MainWindow::SetImagePath(const std::string& path) {
-    text1_->setText(QString::fromStdString(path));
+    text1_->Show(QString::fromStdString(path));
 }
 std::string MainWindow::Language() const {
     return combo1_->currentText().toStdString();
 }
 void MainWindow::SetLanguage(const std::string& language) {
     combo1_->setEditText(QString::fromStdString(language));
+    languageBox_->ShowFromStart();
 }
 int MainWindow::Frames() const {
     return frame_->value();

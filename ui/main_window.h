@@ -16,7 +16,6 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace cartivo::ui {
@@ -24,6 +23,7 @@ namespace cartivo::ui {
 class AboutBox;
 class FileSelector;
 class FrameScrollBar;
+class TextBox;
 
 // The main window "Cartivo": its controls hold every option while the launcher runs.
 class MainWindow final : public QWidget, public launch::LauncherControls {
@@ -117,8 +117,9 @@ private:
     QCheckBox* check3_ = nullptr;      // Check3: "Fake Z80", the FakeZ80 setting
     QCheckBox* check4_ = nullptr;      // Check4: "Z80 on", the Z80On setting
     QCheckBox* check5_ = nullptr;      // Check5: "Enable" joypad, the Joypad setting
-    QLineEdit* text1_ = nullptr;       // Text1: the cartridge image path, never stored
-    QLineEdit* text4_ = nullptr;       // Text4: the emulator's path, the EmulatorPath setting
+    TextBox* languageBox_ = nullptr;   // Combo1's text box
+    TextBox* text1_ = nullptr;         // Text1: the cartridge image path, never stored
+    TextBox* text4_ = nullptr;         // Text4: the emulator's path, the EmulatorPath setting
     QPushButton* command1_ = nullptr;  // Command1: "Genem keys", the emulator's keys box
     QPushButton* command2_ = nullptr;  // Command2: "?", the About box
     QPushButton* command3_ = nullptr;  // Command3: "..." beside Text4, the emulator selector

@@ -2,9 +2,12 @@
 #include "ui/period_style.h"
 
 #include <qdrawutil.h>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 
 #include "ui/period_look.h"
 
@@ -12,8 +15,76 @@ namespace cartivo::ui {
 
 PeriodStyle::PeriodStyle() : QProxyStyle(QStyleFactory::create("Windows")) {}
 
+namespace {
+
+// The period's arrow: a solid triangle four pixels deep and seven wide, its tip one pixel,
+// centred in the square Qt's Windows style centres its own in.
+void DrawArrow(QPainter& painter, QStyle::PrimitiveElement direction, const QRect& rect,
+               const QColor& colour, QPoint shift) {
+    const int side = 2 * (std::min(rect.width(), rect.height()) / 2);
+    const QPoint square(rect.x() + (rect.width() - side) / 2,
+                        rect.y() + (rect.height() - side) / 2);
+    const QPoint centre = square + QPoint(side / 2 - 1, side / 2 - 1) + shift;
+    for (int step = 0; step < 4; ++step) {
+        // The line `step` pixels from the tip, 2 * step + 1 pixels long.
+        switch (direction) {
+            case QStyle::PE_IndicatorArrowLeft:
+                painter.fillRect(centre.x() - 1 + step, centre.y() - step, 1, 2 * step + 1, colour);
+                break;
+            case QStyle::PE_IndicatorArrowRight:
+                painter.fillRect(centre.x() + 2 - step, centre.y() - step, 1, 2 * step + 1, colour);
+                break;
+            case QStyle::PE_IndicatorArrowUp:
+                painter.fillRect(centre.x() - step, centre.y() - 1 + step, 2 * step + 1, 1, colour);
+                break;
+            default:
+                painter.fillRect(centre.x() - step, centre.y() + 2 - step, 2 * step + 1, 1, colour);
+                break;
+        }
+    }
+}
+
+bool IsArrow(QStyle::PrimitiveElement element) {
+    return element == QStyle::PE_IndicatorArrowLeft || element == QStyle::PE_IndicatorArrowRight ||
+           element == QStyle::PE_IndicatorArrowUp || element == QStyle::PE_IndicatorArrowDown;
+}
+
+// One pixel wide, just inside the rectangle.
+void DrawOutline(QPainter& painter, const QRect& rect, const QColor& colour) {
+    painter.fillRect(rect.left(), rect.top(), rect.width(), 1, colour);
+    painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, colour);
+    painter.fillRect(rect.left(), rect.top(), 1, rect.height(), colour);
+    painter.fillRect(rect.right(), rect.top(), 1, rect.height(), colour);
+}
+
+}  // namespace
+
 void PeriodStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
+    if ((element == PE_Frame || element == PE_FrameLineEdit) && (option->state & State_Sunken)) {
+        // Light grey as the inner edge below and right; Qt's Windows style puts the window
+        // colour there.
+        qDrawWinPanel(painter, option->rect, option->palette, true);
+        return;
+    }
+    if (IsArrow(element)) {
+        const bool sunken = option->state & State_Sunken;
+        const QPoint shift = sunken ? QPoint(pixelMetric(PM_ButtonShiftHorizontal, option, widget),
+                                             pixelMetric(PM_ButtonShiftVertical, option, widget))
+                                    : QPoint();
+        painter->save();
+        if (option->state & State_Enabled) {
+            DrawArrow(*painter, element, option->rect, option->palette.color(QPalette::ButtonText),
+                      shift);
+        } else {
+            // Engraved: a white arrow one pixel down and right under the grey one.
+            DrawArrow(*painter, element, option->rect, option->palette.color(QPalette::Light),
+                      shift + QPoint(1, 1));
+            DrawArrow(*painter, element, option->rect, option->palette.color(QPalette::Mid), shift);
+        }
+        painter->restore();
+        return;
+    }
     const bool raisedButton =
         (element == PE_PanelButtonCommand || element == PE_PanelButtonBevel) &&
         (option->state & State_Raised) && !(option->state & (State_Sunken | State_On));
@@ -65,6 +136,24 @@ void PeriodStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
 
 void PeriodStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == CE_PushButtonBevel && button &&
+        !(button->features & (QStyleOptionButton::Flat | QStyleOptionButton::HasMenu)) &&
+        ((button->state & State_HasFocus) ||
+         (button->features & QStyleOptionButton::DefaultButton))) {
+        // The button with the focus, and a box's default button, are ringed in black, the
+        // button drawn one pixel smaller inside. Pressed, it is a dark grey line on its face.
+        DrawOutline(*painter, button->rect, button->palette.color(QPalette::Shadow));
+        QStyleOptionButton inside = *button;
+        inside.rect = button->rect.adjusted(1, 1, -1, -1);
+        if (button->state & State_Sunken) {
+            painter->fillRect(inside.rect, button->palette.brush(QPalette::Button));
+            DrawOutline(*painter, inside.rect, button->palette.color(QPalette::Dark));
+        } else {
+            drawPrimitive(PE_PanelButtonCommand, &inside, painter, widget);
+        }
+        return;
+    }
     if (element == CE_ScrollBarAddPage || element == CE_ScrollBarSubPage) {
         // The track is checkered from white and the button face, never from the colour of the
         // window the bar stands in.
@@ -75,6 +164,26 @@ void PeriodStyle::drawControl(ControlElement element, const QStyleOption* option
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+int PeriodStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+    // What a desktop theme would otherwise change in the message boxes: the order of their
+    // buttons, icons on them, and the access key it writes into "OK" and "Cancel", which the
+    // period's boxes do not underline. No button caption of the program's own has an access
+    // key. Asked without a button, the hint also decides whether focus rectangles show.
+    switch (hint) {
+        case SH_UnderlineShortcut:
+            if (qobject_cast<const QAbstractButton*>(widget))
+                return 0;
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        case SH_DialogButtonBox_ButtonsHaveIcons:
+            return 0;
+        case SH_DialogButtonLayout:
+            return QDialogButtonBox::WinLayout;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 }
 
 int PeriodStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,

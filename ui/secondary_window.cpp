@@ -22,6 +22,9 @@ void SecondaryWindow::ShowWithoutWaiting() {
     ForgetTransientOwner(*this);  // set again by every showing
     if (first)
         OnFirstShowing();
+    // Showing leaves a window the user minimized iconic; it must come back as well.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
 }

@@ -15,7 +15,8 @@ class SecondaryWindow : public QWidget {
 public:
     SecondaryWindow(Qt::WindowFlags kind, QPoint firstPlaceTwips);
 
-    // Shows without waiting; a visible window is only brought to the front.
+    // Shows without waiting; a shown window is brought back from minimized, to the front and
+    // given the focus.
     void ShowWithoutWaiting();
     void AllowClose() { closable_ = true; }
 

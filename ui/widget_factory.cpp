@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <limits>
 
 #include "ui/command_button.h"
 #include "ui/period_look.h"
@@ -34,10 +32,6 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, TwipsPlace place) {
     check->setBackgroundRole(QPalette::Window);
     PaintBackground(*check, kWindowColour);
     return check;
-}
-
-void KeepWholeTexts(QLineEdit& edit) {
-    edit.setMaxLength(std::numeric_limits<int>::max());
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, TwipsPlace place,

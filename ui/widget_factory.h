@@ -9,7 +9,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 
 namespace cartivo::ui {
 
@@ -34,9 +33,6 @@ CommandButton* MakeButton(QWidget* parent, const char* name, const char* caption
 
 // A check box in the windows' background colour; its caption is a label beside it.
 QCheckBox* MakeCheck(QWidget* parent, const char* name, TwipsPlace place);
-
-// A text box holds any length of text, where Qt would cut it at 32,767 characters.
-void KeepWholeTexts(QLineEdit& edit);
 
 enum class LabelBackground { WindowColour, Transparent };
 
