@@ -64,6 +64,17 @@ private:
 
 }  // namespace
 
+std::string UnpackFolderInUseText() {
+    return std::string(kUnpackDirectory) +
+           " is in use by another Cartivo\rQuit that Cartivo first, or run the image from it.";
+}
+
+bool Launcher::HoldUnpackFolder() {
+    if (!unpackLock_)
+        unpackLock_ = host_.TryLock(kUnpackLockName);
+    return unpackLock_ != nullptr;
+}
+
 void Launcher::ClearUnpackDir() {
     const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
     if (host_.FindFirstFile(pattern).empty())
@@ -118,6 +129,9 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     };
 
     try {
+        // Another launcher's emulator may be reading its image there.
+        if (!HoldUnpackFolder())
+            return fail(UnpackFolderInUseText());
         ClearUnpackDir();
         // The clearing leaves a folder that holds no ordinary file; it is used as it stands,
         // where making it again would fail and stop every packed Run until it was removed.
