@@ -62,6 +62,9 @@ public:
 
 private:
     bool FolderExists(const std::string& path) const;
+    // The path with its drive and every folder from the root, as another program started now
+    // would need it; the folder must exist.
+    std::string PathFromRoot(const std::string& path) const;
     // Whether this launcher holds the unpack folder, taking it when no other launcher on the
     // same drives does. Once taken it is kept while an emulator may read what a Run put
     // there: until Quit has cleared it, or the launcher ends.
