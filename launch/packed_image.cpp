@@ -131,10 +131,10 @@ std::string Launcher::PathFromRoot(const std::string& path) const {
     } else if (parts.drive) {
         folder = path.substr(0, 2);
     }
-    const std::string name = path.substr(separator == std::string::npos ? folder.size()
-                                                                         : separator + 1);
-    return host::JoinDosPath(folder.empty() ? host_.CurrentDirectory() : host_.DirectoryPath(folder),
-                             name);
+    const std::string name =
+        path.substr(separator == std::string::npos ? folder.size() : separator + 1);
+    return host::JoinDosPath(
+        folder.empty() ? host_.CurrentDirectory() : host_.DirectoryPath(folder), name);
 }
 
 std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath, int zipSupport) {

@@ -221,8 +221,8 @@ void RequireShortNames(const DosLocation& location) {
         throw HostError(HostErrorNumber::BadFileName,
                         ascii ? "DOS programs see only short 8.3 names, and " + where +
                                     " holds the longer name \"" + name + "\""
-                              : "DOS names are ASCII, and " + where + " holds the name \"" +
-                                    name + "\", which is not");
+                              : "DOS names are ASCII, and " + where + " holds the name \"" + name +
+                                    "\", which is not");
     }
 }
 

@@ -115,9 +115,8 @@ protected:
     }
 
     std::unique_ptr<OtherLauncher> StartTheirs() {
-        return std::make_unique<OtherLauncher>(prefix.driveC() / "ELSEWHERE",
-                                               "C:\\SEGA\\THEIRS\\genem.exe",
-                                               "C:\\ROMS\\THEIRS.ZIP");
+        return std::make_unique<OtherLauncher>(
+            prefix.driveC() / "ELSEWHERE", "C:\\SEGA\\THEIRS\\genem.exe", "C:\\ROMS\\THEIRS.ZIP");
     }
 
     // The image path the emulator stand-in in the folder received.

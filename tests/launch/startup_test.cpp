@@ -243,11 +243,10 @@ TEST_F(StartupTest, AMissingEmulatorIsReportedRightAfterItsPathIsShown) {
     const auto loggingHost = host::MakeHost({prefix.path(), std::nullopt, &logged, {}});
     launch::Launcher started(*loggingHost, controls);
     ASSERT_TRUE(started.LoadSettings());
-    EXPECT_EQ(controls.log,
-              (std::vector<std::string>{"Frame=10", "Text4=C:\\NOWHERE\\GENEM.EXE",
-                                        "Box Check your config !", "Combo1=3 - E", "Frame=4",
-                                        "Check0=1", "Check1=0", "Position", "Check2=0",
-                                        "Check3=1", "Check4=0"}));
+    EXPECT_EQ(controls.log, (std::vector<std::string>{"Frame=10", "Text4=C:\\NOWHERE\\GENEM.EXE",
+                                                      "Box Check your config !", "Combo1=3 - E",
+                                                      "Frame=4", "Check0=1", "Check1=0", "Position",
+                                                      "Check2=0", "Check3=1", "Check4=0"}));
 }
 
 const char* const kGoodLines =
