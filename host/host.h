@@ -89,7 +89,8 @@ public:
     // Like WriteTextFile, but on failure the previous file is left exactly as it was.
     virtual void ReplaceTextFile(const std::string& path,
                                  const std::vector<std::string>& lines) = 0;
-    // The first lines of a text file, at most `lineLimit` of them; what follows is never read.
+    // The first lines of a text file, at most `lineLimit` of them; what follows is ignored,
+    // however long.
     // A text whose lines, each with its CR LF, take more than the host's limit for text files is
     // refused as it is written, and as it is read when the lines asked for lie beyond it.
     virtual std::vector<std::string> ReadTextFile(const std::string& path,
