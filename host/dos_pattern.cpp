@@ -14,15 +14,34 @@ bool EndsAPart(std::string_view pattern, std::size_t position) {
     return after == std::string_view::npos || pattern[after] == '.';
 }
 
+// DOS drops dots after an extension: "GAME.BIN." is GAME.BIN.
+std::string_view WithoutDotsAfterTheExtension(std::string_view pattern) {
+    const std::size_t last = pattern.find_last_not_of('.');
+    if (last == std::string_view::npos || last + 1 == pattern.size())
+        return pattern;
+    const std::string_view named = pattern.substr(0, last + 1);
+    const std::size_t dot = named.find('.');
+    return dot != std::string_view::npos && dot > 0 ? named : pattern;
+}
+
+// Whether the extension after the dot at `dot` may stand for no extension at all, as `*` and
+// `?` may: "NAME.???" also finds NAME.
+bool ExtensionMayBeNone(std::string_view pattern, std::size_t dot) {
+    const std::string_view extension = pattern.substr(dot + 1);
+    return !extension.empty() && extension.find_first_not_of("?*") == std::string_view::npos;
+}
+
 }  // namespace
 
-DosPattern::DosPattern(std::string_view pattern) : pattern_(ToUpperAscii(pattern)) {
+DosPattern::DosPattern(std::string_view pattern)
+    : pattern_(ToUpperAscii(WithoutDotsAfterTheExtension(pattern))) {
     for (std::size_t i = 0; i < pattern_.size(); ++i)
         mayBeEmpty_.push_back(pattern_[i] == '?' && EndsAPart(pattern_, i));
     const std::string_view text(pattern_);
-    if (text.ends_with(".*") && text.size() > 2) {
+    const std::size_t lastDot = text.rfind('.');
+    if (lastDot != std::string_view::npos && lastDot > 0 && ExtensionMayBeNone(text, lastDot)) {
         alsoWithoutDot_ = true;
-        baseLength_ = text.size() - 2;
+        baseLength_ = lastDot;
     } else if (text.ends_with('.') && !text.ends_with("..") && text.size() > 1) {
         onlyWithoutDot_ = true;
         baseLength_ = text.size() - 1;

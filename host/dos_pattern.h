@@ -9,8 +9,9 @@ namespace cartivo::host {
 
 // A DOS search pattern prepared once for matching many names, as a folder listing does.
 // Letter case is ignored; `*` takes any run of characters and `?` any one. As in DOS, "*.*"
-// and "NAME.*" also take names without a dot, a trailing "." takes only names without one,
-// and a `?` at the end of the name or of the extension may also stand for no character.
+// and "NAME.*" or "NAME.???" also take names without a dot, a trailing "." takes only names
+// without one (but is dropped after an extension: "GAME.BIN." is GAME.BIN), and a `?` at the
+// end of the name or of the extension may also stand for no character.
 class DosPattern {
 public:
     explicit DosPattern(std::string_view pattern);
@@ -21,8 +22,8 @@ private:
 
     std::string pattern_;            // upper case
     std::vector<bool> mayBeEmpty_;   // the `?` at each position may stand for nothing
-    std::size_t baseLength_ = 0;     // of the part before a final ".*" or "."
-    bool alsoWithoutDot_ = false;    // "NAME.*": NAME alone matches too
+    std::size_t baseLength_ = 0;     // of the part before a final ".*", ".???" or "."
+    bool alsoWithoutDot_ = false;    // "NAME.*", "NAME.???": NAME alone matches too
     bool onlyWithoutDot_ = false;    // "NAME.": names without an extension only
     bool starDotExtension_ = false;  // the common "*.EXT", compared without the matcher
 };

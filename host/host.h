@@ -2,6 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +44,12 @@ struct DriveInfo {
     char letter = 'C';
     std::string label;  // the native folder's name, to tell drives apart
     bool ready = true;
+};
+
+// Held from the moment it is taken until the object is destroyed.
+class HostLock {
+public:
+    virtual ~HostLock() = default;
 };
 
 class MessageBoxPresenter {
@@ -87,7 +96,15 @@ public:
     // Like WriteTextFile, but on failure the previous file is left exactly as it was.
     virtual void ReplaceTextFile(const std::string& path,
                                  const std::vector<std::string>& lines) = 0;
-    virtual std::vector<std::string> ReadTextFile(const std::string& path) const = 0;
+    // The first lines of a text file, at most `lineLimit` of them; what follows is ignored,
+    // however long.
+    // A text whose lines, each with its CR LF, take more than the host's limit for text files is
+    // refused as it is written, and as it is read when the lines asked for lie beyond it.
+    virtual std::vector<std::string> ReadTextFile(const std::string& path,
+                                                  std::size_t lineLimit) const = 0;
+    std::vector<std::string> ReadTextFile(const std::string& path) const {
+        return ReadTextFile(path, std::numeric_limits<std::size_t>::max());
+    }
 
     // A folder as the host found it. The host finds it again by its own reference, so a native
     // name that DOS text cannot carry (a trailing blank, a backslash) still names this folder;
@@ -144,6 +161,10 @@ public:
     // Whether the two paths lead to one file, through links or not, as a link LinkOrCopyFile
     // made leads to its source. False when either leads to no file.
     virtual bool SameFile(const std::string& first, const std::string& second) const = 0;
+
+    // The lock of the name, shared by every host on this machine that keeps the same drives,
+    // in any process; nothing when one of them holds it.
+    virtual std::unique_ptr<HostLock> TryLock(const std::string& name) = 0;
 
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;

@@ -20,12 +20,19 @@ void AppendUtf8(std::string& out, char32_t code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
@@ -76,6 +83,39 @@ std::string Windows1252ToUtf8(std::string_view text) {
         } else {
             AppendUtf8(out, byte);
         }
+    }
+    return out;
+}
+
+std::optional<Utf16Order> Utf16OrderOf(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return Utf16Order::LittleEndian;
+    if (bytes.starts_with("\xFE\xFF"))
+        return Utf16Order::BigEndian;
+    return std::nullopt;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
+    const auto unit = [&](std::size_t at) -> char16_t {
+        const auto first = static_cast<std::uint8_t>(bytes[at]);
+        const auto second = static_cast<std::uint8_t>(bytes[at + 1]);
+        return order == Utf16Order::LittleEndian ? static_cast<char16_t>(first | second << 8)
+                                                 : static_cast<char16_t>(first << 8 | second);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    const std::size_t end = bytes.size() & ~std::size_t{1};  // a lone last byte is no character
+    for (std::size_t at = 0; at < end; at += 2) {
+        const char16_t code = unit(at);
+        if (code >= 0xD800 && code < 0xDC00 && at + 2 < end) {
+            const char16_t low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, code >= 0xD800 && code < 0xE000 ? kReplacement : code);
     }
     return out;
 }

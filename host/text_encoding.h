@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,12 @@ namespace cartivo::host {
 bool IsValidUtf8(std::string_view text);
 // Files written by the Windows version hold Windows-1252 text.
 std::string Windows1252ToUtf8(std::string_view text);
+enum class Utf16Order { LittleEndian, BigEndian };
+// The order that a byte-order mark at the start of the bytes gives; nothing without one.
+std::optional<Utf16Order> Utf16OrderOf(std::string_view bytes);
+// UTF-16 text, without its byte-order mark, as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order);
+
 // A line as the launcher keeps it: UTF-8 as is, anything else taken as Windows-1252.
 std::string DecodeLine(std::string_view raw);
 

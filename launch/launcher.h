@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace cartivo::launch {
 
 inline constexpr const char* kUnpackDirectory = "C:\\CV.TMP";
 inline constexpr const char* kMarkerFile = "C:\\CV.TMP\\GEN_CV.TMP";
+// The host lock that gives one launcher the unpack folder.
+inline constexpr const char* kUnpackLockName = "CV.TMP";
 
 struct EmulatorLocation {
     bool found = false;
@@ -61,10 +64,19 @@ public:
 
 private:
     bool FolderExists(const std::string& path) const;
+    // The path with its drive and every folder from the root, as another program started now
+    // would need it; the folder must exist.
+    std::string PathFromRoot(const std::string& path) const;
+    // Whether this launcher holds the unpack folder, taking it when no other launcher on the
+    // same drives does. Once taken it is kept while an emulator may read what a Run put
+    // there: until Quit has cleared it, or the launcher ends.
+    bool HoldUnpackFolder();
     void StartEmulator(const EmulatorLocation& emulator, const std::string& image);
     // The image path to give the emulator: the image itself, or for a DOS emulator that could
     // not open it, a place in the unpack folder under an 8.3 name.
-    ImagePlacement ImageForEmulator(const EmulatorLocation& emulator, const std::string& image);
+    // Nothing when the unpack folder is another launcher's.
+    std::optional<ImagePlacement> ImageForEmulator(const EmulatorLocation& emulator,
+                                                   const std::string& image);
     // Removes what the placement made, so that a Run that fails leaves nothing half done.
     void TakeBack(const ImagePlacement& placement);
 
@@ -79,6 +91,10 @@ private:
     // text cannot carry.
     std::optional<host::Host::Folder> startFolder_;
     std::chrono::milliseconds unpackTimeLimit_ = std::chrono::seconds(60);
+    std::unique_ptr<host::HostLock> unpackLock_;
 };
+
+// Why a Run cannot use the unpack folder that another launcher holds.
+std::string UnpackFolderInUseText();
 
 }  // namespace cartivo::launch

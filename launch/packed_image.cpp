@@ -64,6 +64,17 @@ private:
 
 }  // namespace
 
+std::string UnpackFolderInUseText() {
+    return std::string(kUnpackDirectory) +
+           " is in use by another Cartivo\rQuit that Cartivo first, or run the image from it.";
+}
+
+bool Launcher::HoldUnpackFolder() {
+    if (!unpackLock_)
+        unpackLock_ = host_.TryLock(kUnpackLockName);
+    return unpackLock_ != nullptr;
+}
+
 void Launcher::ClearUnpackDir() {
     // A link in place of the folder (made by hand, by a sync tool, restored from a backup)
     // leads to someone's own files: the link goes, and what it leads to stays.
@@ -113,6 +124,25 @@ std::string Launcher::FindUnpackedImage() {
     return {};
 }
 
+std::string Launcher::PathFromRoot(const std::string& path) const {
+    const host::DosPathParts parts = host::SplitDosPath(path);
+    if (parts.drive && parts.rooted)
+        return path;
+    const std::size_t separator = path.find_last_of("\\/");
+    std::string folder;
+    if (separator != std::string::npos) {
+        // A root keeps its backslash: "\GAME.ZIP" and "D:\GAME.ZIP" lie in "\" and "D:\".
+        const bool atRoot = separator == (parts.drive ? 2u : 0u);
+        folder = path.substr(0, atRoot ? separator + 1 : separator);
+    } else if (parts.drive) {
+        folder = path.substr(0, 2);
+    }
+    const std::string name =
+        path.substr(separator == std::string::npos ? folder.size() : separator + 1);
+    return host::JoinDosPath(
+        folder.empty() ? host_.CurrentDirectory() : host_.DirectoryPath(folder), name);
+}
+
 std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath, int zipSupport) {
     if (!EndsInZip(imagePath) || zipSupport != 1)
         return imagePath;
@@ -122,15 +152,26 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
                          "ZIP support");
         return std::nullopt;
     };
+    // The unpacker is a program of its own that knows only the current drive's directory, so
+    // "D:GAME.ZIP" would lead it to D:'s root.
+    std::string fromRoot;
+    try {
+        fromRoot = PathFromRoot(archive);
+    } catch (const HostError& error) {
+        return fail(error.what());
+    }
 
     try {
+        // Another launcher's emulator may be reading its image there.
+        if (!HoldUnpackFolder())
+            return fail(UnpackFolderInUseText());
         ClearUnpackDir();
         // The clearing leaves a folder that holds no ordinary file; it is used as it stands,
         // where making it again would fail and stop every packed Run until it was removed.
         if (!FolderExists(kUnpackDirectory))
             host_.MakeDirectory(kUnpackDirectory);
         host_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
-                                          "I'll be deleted later...", archive});
+                                          "I'll be deleted later...", fromRoot});
     } catch (const HostError& error) {
         return fail(std::string("The unpack folder ") + kUnpackDirectory +
                     " cannot be prepared: " + error.what());
@@ -138,7 +179,7 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
 
     int task = 0;
     try {
-        task = host_.StartProgram("PKUNZIP " + archive + " " + kUnpackDirectory,
+        task = host_.StartProgram("PKUNZIP " + fromRoot + " " + kUnpackDirectory,
                                   host::WindowStyle::Minimized, host::ErrorOutput::Capture,
                                   host::TaskFollowUp::Awaited);
     } catch (const HostError& error) {

@@ -19,7 +19,11 @@ void Launcher::SaveSettings() {
 
 QuitOutcome Launcher::Quit() {
     try {
-        ClearUnpackDir();
+        // Another launcher's folder is left to it, which clears it at its own Quit.
+        if (HoldUnpackFolder()) {
+            ClearUnpackDir();
+            unpackLock_.reset();
+        }
     } catch (const HostError& error) {
         host_.MessageBox(
             std::string("Cannot clear the unpack folder ") + kUnpackDirectory + "\r" + error.what(),

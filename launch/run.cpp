@@ -73,12 +73,14 @@ void Launcher::Run() {
     StartEmulator(emulator, *image);
 }
 
-ImagePlacement Launcher::ImageForEmulator(const EmulatorLocation& emulator,
-                                          const std::string& image) {
+std::optional<ImagePlacement> Launcher::ImageForEmulator(const EmulatorLocation& emulator,
+                                                         const std::string& image) {
     ImagePlacement placement{image};
     // An empty path stays empty, as the emulator is given it; a native emulator opens any path.
     if (image.empty() || !host_.IsDosProgram(emulator.rebuiltPath) || host_.DosCanOpen(image))
         return placement;
+    if (!HoldUnpackFolder())
+        return std::nullopt;
     // Images are never placed through a link into a folder that is not the launcher's.
     if (host_.IsLink(kUnpackDirectory))
         host_.RemoveDirectory(kUnpackDirectory);
@@ -149,16 +151,24 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
         emulatorDriveBefore = host_.CurrentDirectory();
         host_.ChangeDirectory(emulator.directory);
         // A relative image path is the emulator's, so it is placed from the emulator's folder.
-        ImagePlacement placement;
-        try {
-            placement = ImageForEmulator(emulator, image);
-        } catch (const HostError& error) {
+        std::optional<ImagePlacement> placed;
+        const auto refuse = [&](const std::string& reason) {
             putBack();
             host_.MessageBox("Cannot give the image " + image + " to " + emulator.program +
-                                 ", which runs in DOS and sees only 8.3 names\r" + error.what(),
+                                 ", which runs in DOS and sees only 8.3 names\r" + reason,
                              host::box::StopIcon, "Run");
+        };
+        try {
+            placed = ImageForEmulator(emulator, image);
+        } catch (const HostError& error) {
+            refuse(error.what());
             return;
         }
+        if (!placed) {
+            refuse(UnpackFolderInUseText());
+            return;
+        }
+        const ImagePlacement& placement = *placed;
         try {
             // The launcher never watches the emulator.
             host_.StartProgram(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace cartivo::launch {
 
 inline constexpr const char* kSettingsFileName = "Cartivo.ini";
 inline constexpr const char* kSettingsHeader = "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE";
+
+// Lines a settings file holds; any after them are never read.
+inline constexpr std::size_t kSettingsLineCount = 11;
 
 // The eleven lines of a new settings file.
 std::vector<std::string> DefaultSettingsLines();

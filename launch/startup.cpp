@@ -55,7 +55,7 @@ bool Launcher::LoadSettings() {
     std::vector<std::string> lines;
     try {
         if (haveFile)
-            lines = host_.ReadTextFile(kSettingsFileName);
+            lines = host_.ReadTextFile(kSettingsFileName, kSettingsLineCount);
     } catch (const HostError& error) {
         host_.MessageBox(std::string("Cannot read Cartivo.ini\r") + error.what() +
                              "\rThe default settings are used.",

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <system_error>
 
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
 #include "host/host_error.h"
+#include "host/linux/file_lock.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/unique_fd.h"
@@ -59,18 +61,29 @@ void ThrowReadOnly(const std::string& what, const std::string& dosPath) {
     throw HostError(HostErrorNumber::PermissionDenied, what + " " + dosPath + ": it is read-only");
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+// Settings and other text files stay far below this; a larger one is not one of ours, and a
+// link to an endless source must not be read until memory runs out.
+constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
+
+std::string TextFileLimitText() {
+    return std::to_string(kTextFileLimit / (1024 * 1024)) + " MiB";
+}
+
+// The text of a file, refused when it could not be read back: the writer keeps the reader's
+// limit, so what was written is read at the next start.
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& dosPath) {
     std::string text;
     for (const std::string& line : lines) {
+        if (line.size() + 2 > kTextFileLimit - text.size()) {
+            throw HostError(HostErrorNumber::PathFileAccessError,
+                            "Cannot write " + dosPath + ": its text would hold more than " +
+                                TextFileLimitText() + ", more than a text file is read");
+        }
         text += line;
         text += "\r\n";
     }
     return text;
 }
-
-// Settings and other text files stay far below this; a larger one is not one of ours, and a
-// link to an endless source must not be read until memory runs out.
-constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
 
 std::string KindOf(mode_t mode) {
     if (S_ISDIR(mode))
@@ -397,6 +410,7 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
     if (exists ? IsWriteProtected(location.native) : IsWriteProtected(parent)) {
         ThrowReadOnly("Cannot write", path);
     }
+    const std::string text = JoinLines(lines, path);
     // A link put in the name's place meanwhile is not followed, and a file made meanwhile is
     // not taken for ours.
     UniqueFd fd =
@@ -404,7 +418,7 @@ void LinuxHost::WriteTextFile(const std::string& path, const std::vector<std::st
                      "Cannot write", path);
     int error = ::ftruncate(fd.get(), 0) == 0 ? 0 : errno;
     if (!error)
-        error = WriteAll(fd.get(), JoinLines(lines));
+        error = WriteAll(fd.get(), text);
     if (!error && ::close(fd.Release()) != 0)
         error = errno;
     if (error) {
@@ -435,7 +449,7 @@ void ReplaceNativeTextFile(const fs::path& native, const std::string& path,
     if (error)
         ThrowFromErrno(error.value(), "Cannot write", path);
     const fs::path folder = target.parent_path();
-    const std::string text = JoinLines(lines);
+    const std::string text = JoinLines(lines, path);
 
     if (IsWriteProtected(folder)) {
         if (!exists)
@@ -510,7 +524,8 @@ void LinuxHost::RemoveUnpackerLeftovers(const std::string& path) {
     }
 }
 
-std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) const {
+std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path,
+                                                 std::size_t lineLimit) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native.parent_path(), path);
     UniqueFd fd = OpenTextFile(location.native, O_RDONLY, "Cannot read", path);
@@ -527,24 +542,37 @@ std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path) const 
             break;
         content.append(buffer, static_cast<std::size_t>(count));
     }
-    if (content.size() > kTextFileLimit) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot read " + path + ": it holds more than " +
-                            std::to_string(kTextFileLimit / (1024 * 1024)) +
-                            " MiB, far more than a text file of settings ever does");
-    }
+    // Beyond the limit only the lines that end within it are read.
+    const bool cut = content.size() > kTextFileLimit;
+    if (cut)
+        content.resize(kTextFileLimit);
+    // Notepad saves "Unicode" text as UTF-16 with a byte-order mark; read as bytes it would
+    // give a NUL between every two letters.
+    if (const std::optional<Utf16Order> order = Utf16OrderOf(content))
+        content = Utf16ToUtf8(std::string_view(content).substr(2), *order);
+
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < content.size()) {
+    while (start < content.size() && lines.size() < lineLimit) {
         const std::size_t end = content.find_first_of("\r\n", start);
         if (end == std::string::npos) {
-            lines.push_back(DecodeLine(std::string_view(content).substr(start)));
+            if (!cut)
+                lines.push_back(DecodeLine(std::string_view(content).substr(start)));
             break;
         }
         lines.push_back(DecodeLine(std::string_view(content).substr(start, end - start)));
         start = end + 1;
         if (content[end] == '\r' && start < content.size() && content[start] == '\n')
             ++start;
+    }
+    if (cut && lines.size() < lineLimit) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": " +
+                            (lineLimit == std::numeric_limits<std::size_t>::max()
+                                 ? std::string("it holds")
+                                 : "its first " + std::to_string(lineLimit) + " lines hold") +
+                            " more than " + TextFileLimitText() +
+                            ", far more than a text file of settings ever does");
     }
     return lines;
 }
@@ -619,6 +647,13 @@ bool LinuxHost::SameFile(const std::string& first, const std::string& second) co
         return false;  // a path on no drive leads to no file
     }
     return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+}
+
+std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name) {
+    if (name.empty() || name.starts_with('.') || name.find('/') != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName, "Bad lock name: " + name);
+    }
+    return TryLockFile(drives_.prefix() / (name + ".lock"));
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

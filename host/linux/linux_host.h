@@ -39,7 +39,9 @@ public:
 
     void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) override;
-    std::vector<std::string> ReadTextFile(const std::string& path) const override;
+    using Host::ReadTextFile;
+    std::vector<std::string> ReadTextFile(const std::string& path,
+                                          std::size_t lineLimit) const override;
     Folder CurrentFolder() const override;
     void ReplaceTextFileIn(const Folder& folder, const std::string& name,
                            const std::vector<std::string>& lines) override;
@@ -56,6 +58,9 @@ public:
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
     bool SameFile(const std::string& first, const std::string& second) const override;
+
+    // A file <prefix>/<name>.lock.
+    std::unique_ptr<HostLock> TryLock(const std::string& name) override;
 
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;

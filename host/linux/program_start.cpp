@@ -228,12 +228,18 @@ std::string DoublePercents(std::string_view text) {
 // DOS programs see only 8.3 names; DOSBox would show a longer folder under a made-up alias.
 void RequireShortNames(const DosLocation& location) {
     for (const std::string& component : location.components) {
-        if (!IsShortName(component)) {
-            throw HostError(HostErrorNumber::BadFileName,
-                            "DOS programs see only short 8.3 names, and " +
-                                VisibleText(location.DosText()) + " holds the longer name \"" +
-                                VisibleText(component) + "\"");
-        }
+        if (IsShortName(component))
+            continue;
+        // A short name with a letter beyond ASCII is not too long: DOS names are ASCII.
+        const bool ascii = std::all_of(component.begin(), component.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::string where = VisibleText(location.DosText());
+        const std::string name = VisibleText(component);
+        throw HostError(HostErrorNumber::BadFileName,
+                        ascii ? "DOS programs see only short 8.3 names, and " + where +
+                                    " holds the longer name \"" + name + "\""
+                              : "DOS names are ASCII, and " + where + " holds the name \"" + name +
+                                    "\", which is not");
     }
 }
 

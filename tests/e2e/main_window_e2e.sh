@@ -23,6 +23,7 @@ chmod +x "$c/EMU/genem.exe"
 
 cleanup() {
     kill "${app:-}" 2>/dev/null || true
+    kill "${other:-}" 2>/dev/null || true
     kill "${xvfb:-}" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -71,6 +72,35 @@ wait_for_file "$c/EMU/args.txt"
 printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp - "$c/EMU/args.txt" ||
     fail "the emulator got $(cat "$c/EMU/args.txt")"
 [ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the image was not unpacked"
+
+echo "A second window on the same drives leaves the unpack folder of the first alone"
+mkdir -p "$c/OTHER" "$c/EMU2"
+cp "$c/EMU/genem.exe" "$c/EMU2/genem.exe"
+(cd "$work" && printf 'other image' > other.bin && zip -q "$c/ROMS/OTHER.ZIP" other.bin)
+# Beside the first window, with ZIP support on.
+printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\EMU2\genem.exe' \
+    "1 - USA text in game" 2 0 0 100 7800 1 0 0 > "$c/OTHER/Cartivo.ini"
+(cd "$c/OTHER" && exec "$cartivo") &
+other=$!
+second="$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$other" --name '^Sega Genesis' | head -n 1)" ||
+    fail "no second window"
+main_before="$main"
+main="$second"
+xdotool windowfocus --sync "$main"
+type_into 220 106 'C:\ROMS\OTHER.ZIP'
+click_at 272 229
+box="$(timeout 20 bash -c "$(declare -f window_named); window_named 'ZIP support'")" ||
+    fail "the second window took the unpack folder without a word"
+xdotool windowfocus --sync "$box" key Return
+[ ! -e "$c/EMU2/args.txt" ] || fail "the second window's emulator started"
+[ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the first window's image was taken"
+[ ! -e "$c/CV.TMP/OTHER.BIN" ] || fail "the second window unpacked into the first one's folder"
+click_at 352 229                          # Quit
+for _ in $(seq 100); do kill -0 "$other" 2>/dev/null || break; sleep 0.1; done
+wait "$other" || fail "the second window did not end well"
+[ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the second Quit cleared the folder"
+main="$main_before"
+xdotool windowfocus --sync "$main"
 
 echo "Pick the cartridge in the cartridge selector, then Run"
 rm "$c/EMU/args.txt"

@@ -563,5 +563,33 @@ TEST_F(DosBoxTest, APlacedImageIsALinkThatDeletingRemovesAloneAndDosOpensIt) {
     EXPECT_EQ(ReadFile(image), "streets of rage") << "the target is never touched";
 }
 
+TEST_F(DosBoxTest, AFolderDosCannotNameIsRefusedWithTheReason) {
+    struct Case {
+        std::string folder;
+        std::string reason;
+        std::string notSaid;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9", "DOS names are ASCII", "longer"},
+        {"LONGFOLDERNAME", "holds the longer name \"LONGFOLDERNAME\"", "ASCII"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::create_directories(prefix.driveC() / c.folder);
+        host.ChangeDirectory("C:\\" + c.folder);
+        try {
+            host.StartProgram("C:\\SEGA\\GENEM\\genem.exe", WindowStyle::Normal,
+                              ErrorOutput::Inherit, TaskFollowUp::Awaited);
+            ADD_FAILURE() << "DOS cannot start in that folder";
+        } catch (const HostError& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(text.find(c.notSaid), std::string::npos) << text;
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder / "TAILOUT.TXT"));
+}
+
 }  // namespace
 }  // namespace cartivo::host

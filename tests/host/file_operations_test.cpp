@@ -50,6 +50,8 @@ TEST_F(FileOperationsTest, FindFirstFileMatchesOrdinaryFilesOnly) {
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\READ*.*"), "README");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*."), "README") << "no extension";
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\GAME.BI??"), "Game.Bin");
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\README.???"), "README") << "as DOS finds it";
+    EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\GAME.BIN."), "Game.Bin") << "as DOS finds it";
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\.hidden.bin"), "");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\folder.bin"), "");
     EXPECT_EQ(host.FindFirstFile("C:\\ROMS\\*.SMD"), "");
@@ -201,6 +203,83 @@ TEST_F(FileOperationsTest, AReadStopsAtItsBound) {
     }
     fs::resize_file(big, 4 * 1024 * 1024);
     EXPECT_EQ(host.ReadTextFile("C:\\BIG.INI").size(), 1u) << "4 MiB exactly is still read";
+}
+
+TEST_F(FileOperationsTest, OnlyTheLinesAskedForAreRead) {
+    const std::size_t limit = 4 * 1024 * 1024;
+    WriteFile(c / "big.ini", "one\r\ntwo\n" + std::string(limit + 1, 'x'));
+    EXPECT_EQ(host.ReadTextFile("C:\\BIG.INI", 2), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(host.ReadTextFile("C:\\BIG.INI", 1), std::vector<std::string>{"one"});
+    const auto expectRefused = [&](const std::string& path, std::size_t lines,
+                                   const std::string& reason) {
+        try {
+            host.ReadTextFile(path, lines);
+            ADD_FAILURE() << path << ": line " << lines << " lies beyond the limit";
+        } catch (const HostError& error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    };
+    expectRefused("C:\\BIG.INI", 3, "C:\\BIG.INI: its first 3 lines hold more than 4 MiB");
+    // A file without a line end is read no further than the limit.
+    WriteFile(c / "nul.ini", std::string(limit + 10, '\0'));
+    expectRefused("C:\\NUL.INI", 1, "its first 1 lines hold more than 4 MiB");
+}
+
+TEST_F(FileOperationsTest, NothingIsWrittenThatCouldNotBeReadBack) {
+    const std::size_t limit = 4 * 1024 * 1024;
+    // With their CR LF the two lines fill the limit exactly.
+    const std::vector<std::string> fits = {"a", std::string(limit - 5, 'b')};
+    host.WriteTextFile("C:\\FITS.INI", fits);
+    EXPECT_EQ(host.ReadTextFile("C:\\FITS.INI"), fits);
+    host.ReplaceTextFile("C:\\FITS.INI", fits);
+    EXPECT_EQ(host.ReadTextFile("C:\\FITS.INI"), fits);
+
+    WriteFile(c / "old.ini", "old\r\n");
+    const std::vector<std::string> over = {"ab", std::string(limit - 5, 'b')};
+    for (const auto& [what, write] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"write", [&] { host.WriteTextFile("C:\\OLD.INI", over); }},
+             {"replace", [&] { host.ReplaceTextFile("C:\\OLD.INI", over); }},
+             {"new", [&] { host.WriteTextFile("C:\\NEW.INI", over); }}}) {
+        try {
+            write();
+            ADD_FAILURE() << what << ": one byte more than is read back";
+        } catch (const HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("more than 4 MiB"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(ReadFile(c / "old.ini"), "old\r\n");
+    EXPECT_FALSE(fs::exists(c / "NEW.INI"));
+}
+
+// UTF-16 text as bytes, its byte-order mark first.
+std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST_F(FileOperationsTest, Utf16TextIsReadAsTheTextItHolds) {
+    std::u16string text = u"caf\u00e9\r\n\U0001F3AE\nlone ";
+    text += static_cast<char16_t>(0xD800);
+    text += u"\r\nlast";
+    const std::vector<std::string> lines = {"caf\xC3\xA9", "\xF0\x9F\x8E\xAE", "lone \xEF\xBF\xBD",
+                                            "last"};
+    for (const bool bigEndian : {false, true}) {
+        WriteFile(c / "wide.ini", Utf16Bytes(text, bigEndian));
+        EXPECT_EQ(host.ReadTextFile("C:\\WIDE.INI"), lines) << (bigEndian ? "big" : "little");
+        EXPECT_EQ(host.ReadTextFile("C:\\WIDE.INI", 2),
+                  (std::vector<std::string>{lines[0], lines[1]}));
+    }
+    // Without its mark the same bytes are no UTF-16 text, and are read as ever.
+    WriteFile(c / "wide.ini", Utf16Bytes(u"ab", false).substr(2));
+    EXPECT_EQ(host.ReadTextFile("C:\\WIDE.INI"),
+              std::vector<std::string>{std::string("a\0b\0", 4)});
 }
 
 TEST_F(FileOperationsTest, ARewriteInPlaceShortensTheFileAndFollowsALink) {

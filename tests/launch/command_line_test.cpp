@@ -61,6 +61,19 @@ TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
          {.language = "9 - Martian"},
          image,
          "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        // Only the first character chooses: a 2 or 3 further on is text.
+        {"genem.exe",
+         {.language = "1 - USA 2"},
+         image,
+         "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe",
+         {.language = "1 - USA 3"},
+         image,
+         "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe",
+         {.language = "3 - Europe, not 2"},
+         image,
+         "genem.exe -europe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {.frames = 1}, image, "genem.exe -frame 1 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {.frames = 256}, image, "genem.exe -frame 256 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
@@ -88,7 +101,8 @@ TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
          "genem.exe -frame 2 -nojoy C:\\MY ROMS\\A GAME.BIN"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuildCommandLine(c.program, c.image, SettingsWith(c.options)), c.line);
+        EXPECT_EQ(BuildCommandLine(c.program, c.image, SettingsWith(c.options)), c.line)
+            << c.options.language;
     }
 }
 

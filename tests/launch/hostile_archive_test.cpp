@@ -172,6 +172,11 @@ std::vector<HostileCase> Cases() {
                 "z.writestr('e\\x7f\\r.smd', '3')"),
          {"A_B.BIN", "C_D.MD", "E__.SMD"}},
         {"the marker file's name", Python("z.writestr('gen_cv.tmp', 'evil')"), {"GEN_CV~1.TMP"}},
+        // DOS drops dots after a name, so GAME.BIN. is GAME.BIN.
+        {"trailing dots",
+         Python("z.writestr('game.bin.', 'g')\nz.writestr('name...', 'n')\n"
+                "z.writestr('x.md..', 'x')"),
+         {"GAME.BIN", "NAME", "X.MD"}},
         {"an empty archive", Python(""), {}},
         {"accented names",
          Python("z.writestr('Pok\\u00e9mon Caf\\u00e9 (Japan).md', 'p')"),
@@ -264,7 +269,11 @@ TEST_F(HostileArchiveTest, RunShowsWhyAnArchiveCannotBeUnpacked) {
         const auto before = Snapshot(prefix.path());
 
         const std::optional<std::string> image = launcher.UnpackCartridge("C:\\ROMS\\CASE.ZIP", 1);
-        const auto after = Snapshot(prefix.path());
+        auto after = Snapshot(prefix.path());
+        // The first Run makes the lock file that gives this launcher the unpack folder.
+        if (!before.contains("CV.TMP.lock")) {
+            EXPECT_EQ(after.erase("CV.TMP.lock"), 1u);
+        }
         std::set<std::string> expected = c.failure ? std::set<std::string>{} : c.names;
         expected.insert("GEN_CV.TMP");
         ExpectOnlyNewFiles(before, after, "drive_c/CV.TMP", expected);

@@ -90,6 +90,32 @@ TEST_F(PackedImageOnFakeHost, TheUnpackerIsAwaitedFromTheFormerFolderAndItsImage
     EXPECT_EQ(host.TaskCount(), 0u);
 }
 
+TEST_F(PackedImageOnFakeHost, AFolderAnotherLauncherHoldsIsLeftAsItIs) {
+    host.AddFile("C:\\CV.TMP\\THEIRS.BIN", "their image");
+    host.heldLocks->insert(launch::kUnpackLockName);
+    UnpackerWrites({{"game.bin", "bin"}});
+    launcher.Run();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Cannot unpack C:\\ROMS\\GAME.ZIP\rC:\\CV.TMP is in use by "
+              "another Cartivo\rQuit that Cartivo first, or run the image "
+              "from it.");
+    EXPECT_TRUE(host.started.empty()) << host.started.front().commandLine;
+    EXPECT_TRUE(host.changes.empty()) << host.changes.front();
+
+    launcher.Quit();
+    EXPECT_EQ(host.Content("C:\\CV.TMP\\THEIRS.BIN"), "their image");
+
+    // Once the other launcher is gone, the folder is this one's to clear and fill.
+    host.heldLocks->clear();
+    boxes.shown.clear();
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_FALSE(host.Exists("C:\\CV.TMP\\THEIRS.BIN"));
+    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\game.bin");
+    EXPECT_TRUE(host.heldLocks->contains(launch::kUnpackLockName)) << "kept while the window lives";
+}
+
 TEST_F(PackedImageOnFakeHost, WhatCountsAsPacked) {
     host.AddFile("C:\\ROMS\\GAMEZIP", "archive");
     host.AddFile("C:\\ROMS\\GAME.BIN", "image");

@@ -82,6 +82,48 @@ TEST_F(PackedImageTest, TheUnpackerGetsItsCommandLineFromTheFormerDirectory) {
     EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\SONIC.MD");
 }
 
+// The emulator stand-in as the unpacker records the command line that the host was given:
+// its program word as argv[0], and each argument.
+TEST_F(PackedImageTest, TheUnpackerIsCalledByItsDosNameWithTheArchiveFromItsRoot) {
+    const fs::path tools = prefix.path() / "tools";
+    fs::create_directories(tools);
+    fs::copy_file(CARTIVO_EMULATOR_STAND_IN, tools / "pkunzip");
+    const auto recordingHost =
+        host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
+    launch::Launcher recording(*recordingHost, controls);
+    const fs::path roms = prefix.AddDrive('D');
+    fs::create_directories(roms / "GAMES");
+    fs::create_directories(prefix.driveC() / "ROMS");
+    struct Case {
+        std::string image;
+        std::string given;
+    };
+    // D:'s current folder is D:\GAMES, C:'s is C:\ROMS, and the current drive is C:.
+    const Case cases[] = {
+        {"C:\\ROMS\\GAME.ZIP", "C:\\ROMS\\GAME.ZIP"},
+        {"D:GAME.ZIP", "D:\\GAMES\\GAME.ZIP"},
+        {"D:..\\GAME.ZIP", "D:\\GAME.ZIP"},
+        {"GAME.ZIP", "C:\\ROMS\\GAME.ZIP"},
+        {"\\GAME.ZIP", "C:\\GAME.ZIP"},
+        {"D:\\GAME.ZIP", "D:\\GAME.ZIP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        recordingHost->ChangeDirectory("D:\\GAMES");
+        recordingHost->ChangeDirectory("C:\\ROMS");
+        fs::remove(tools / "args.txt");
+        boxes.shown.clear();
+        controls.imagePath = c.image;
+        recording.Run();
+        EXPECT_EQ(
+            RecordedRun(tools),
+            (std::vector<std::string>{c.given, "C:\\CV.TMP", (prefix.driveC() / "ROMS").string()}));
+        EXPECT_EQ(StartedAs(tools), "PKUNZIP");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("holds no"), std::string::npos) << boxes.shown[0].text;
+    }
+}
+
 TEST_F(PackedImageTest, WhatCountsAsPacked) {
     MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"x.md", "md"}});
     for (const char* name : {"game.zip", "GAME.Zip", "GAMEZIP"}) {

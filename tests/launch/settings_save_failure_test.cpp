@@ -62,6 +62,8 @@ struct FailingSave {
     std::function<void(const fs::path& folder)> breakIt;
     std::string reason;
     std::function<void(const fs::path& folder)> expectKept;
+    // What the user changed in the window beyond the usual, when anything.
+    std::function<void(RecordingControls& window)> edit;
 };
 
 void ExpectOldFileKept(const fs::path& folder) {
@@ -87,7 +89,13 @@ protected:
         // Longer than the old file by more than a block, so the new text needs new space.
         window.emulatorPath = "C:\\EMU\\" + std::string(9000, 'E') + ".EXE";
         window.frames = 77;
+        if (save.edit)
+            save.edit(window);
         save.breakIt(folder);
+        // What a packed Run left: Quit clears it before it saves, whatever the save does.
+        const fs::path unpack = prefix.driveC() / "CV.TMP";
+        WriteFile(unpack / "GEN_CV.TMP", "marker");
+        WriteFile(unpack / "GAME.BIN", "image");
         boxes.shown.clear();
         const int endsBefore = endCount;
 
@@ -102,6 +110,8 @@ protected:
             << box.text;
         EXPECT_NE(box.text.find(save.reason), std::string::npos) << box.text;
         save.expectKept(folder);
+        EXPECT_FALSE(fs::exists(unpack)) << "Cancel goes back to a window whose unpack "
+                                            "folder is already cleared";
         for (const auto& entry : fs::directory_iterator(folder)) {
             EXPECT_FALSE(entry.path().filename().string().starts_with(".Cartivo.ini"))
                 << "a half-written copy was left: " << entry.path();
@@ -111,14 +121,19 @@ protected:
 
 TEST_F(SettingsSaveFailureTest, EverySaveThatFailsKeepsTheOldFileAndSaysWhy) {
     const FailingSave saves[] = {
-        {"ROFILE", [](const fs::path& f) { MakeReadOnly(f / "Cartivo.ini"); }, "read-only",
-         ExpectOldFileKept},
+        {"ROFILE",
+         [](const fs::path& f) { MakeReadOnly(f / "Cartivo.ini"); },
+         "read-only",
+         ExpectOldFileKept,
+         {}},
         {"RODIR",
          [](const fs::path& f) {
              MakeReadOnly(f / "Cartivo.ini");
              MakeReadOnly(f);
          },
-         "read-only", ExpectOldFileKept},
+         "read-only",
+         ExpectOldFileKept,
+         {}},
         {"ISDIR",
          [](const fs::path& f) {
              fs::remove(f / "Cartivo.ini");
@@ -128,7 +143,8 @@ TEST_F(SettingsSaveFailureTest, EverySaveThatFailsKeepsTheOldFileAndSaysWhy) {
          [](const fs::path& f) {
              EXPECT_TRUE(fs::is_directory(f / "Cartivo.ini"));
              EXPECT_TRUE(fs::is_empty(f / "Cartivo.ini"));
-         }},
+         },
+         {}},
         {"FIFO",
          [](const fs::path& f) {
              fs::remove(f / "Cartivo.ini");
@@ -137,7 +153,8 @@ TEST_F(SettingsSaveFailureTest, EverySaveThatFailsKeepsTheOldFileAndSaysWhy) {
          "it is a pipe (FIFO)",
          [](const fs::path& f) {
              EXPECT_EQ(fs::status(f / "Cartivo.ini").type(), fs::file_type::fifo);
-         }},
+         },
+         {}},
         {"LINK",
          [](const fs::path& f) {
              const fs::path target = f.parent_path() / "TARGET" / "real.ini";
@@ -150,6 +167,14 @@ TEST_F(SettingsSaveFailureTest, EverySaveThatFailsKeepsTheOldFileAndSaysWhy) {
          [](const fs::path& f) {
              EXPECT_TRUE(fs::is_symlink(f / "Cartivo.ini"));
              EXPECT_EQ(ReadFile(f.parent_path() / "TARGET" / "real.ini"), kOldFile);
+         },
+         {}},
+        // Texts the next start could not read back are not written.
+        {"LONGLANG", [](const fs::path&) {}, "more than 4 MiB", ExpectOldFileKept,
+         [](RecordingControls& window) { window.language = std::string(4 * 1024 * 1024, 'L'); }},
+        {"LONGPATH", [](const fs::path&) {}, "more than 4 MiB", ExpectOldFileKept,
+         [](RecordingControls& window) {
+             window.emulatorPath = "C:\\" + std::string(5 * 1024 * 1024, 'P');
          }},
     };
     for (const FailingSave& save : saves)
@@ -165,14 +190,19 @@ TEST_F(SettingsSaveFailureTest, AFullDiskFailsBeforeAByteOfTheOldFileChanges) {
     SmallTmpfs inPlace(prefix.driveC() / "FULLRO");
     ASSERT_EQ(inPlace.error(), "");
     const FailingSave saves[] = {
-        {"FULL", [&](const fs::path&) { beside.Fill(); }, "No space left on device",
-         ExpectOldFileKept},
+        {"FULL",
+         [&](const fs::path&) { beside.Fill(); },
+         "No space left on device",
+         ExpectOldFileKept,
+         {}},
         {"FULLRO",
          [&](const fs::path& f) {
              inPlace.Fill();
              MakeReadOnly(f);
          },
-         "No space left on device", ExpectOldFileKept},
+         "No space left on device",
+         ExpectOldFileKept,
+         {}},
     };
     for (const FailingSave& save : saves)
         ExpectSaveFails(save);

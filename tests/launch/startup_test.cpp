@@ -223,6 +223,92 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
     EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
 }
 
+// Records each box in the controls' log, so that boxes and control writes are one sequence.
+class LoggedBoxes final : public host::MessageBoxPresenter {
+public:
+    explicit LoggedBoxes(std::vector<std::string>& log) : log_(log) {}
+    int Show(const std::string&, int, const std::string& title) override {
+        log_.push_back("Box " + title);
+        return host::box::PressedOk;
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(StartupTest, AMissingEmulatorIsReportedRightAfterItsPathIsShown) {
+    WriteFile(prefix.driveC() / "Cartivo.ini",
+              "x\r\nC:\\NOWHERE\\GENEM.EXE\r\n3 - E\r\n4\r\n1\r\n0\r\n5\r\n6\r\n0\r\n1\r\n0\r\n");
+    LoggedBoxes logged(controls.log);
+    const auto loggingHost = host::MakeHost({prefix.path(), std::nullopt, &logged, {}});
+    launch::Launcher started(*loggingHost, controls);
+    ASSERT_TRUE(started.LoadSettings());
+    EXPECT_EQ(controls.log, (std::vector<std::string>{"Frame=10", "Text4=C:\\NOWHERE\\GENEM.EXE",
+                                                      "Box Check your config !", "Combo1=3 - E",
+                                                      "Frame=4", "Check0=1", "Check1=0", "Position",
+                                                      "Check2=0", "Check3=1", "Check4=0"}));
+}
+
+const char* const kGoodLines =
+    "x\r\nC:\\EMU\\genem.exe\r\n2 - Japanese text in game\r\n7\r\n1\r\n1\r\n 300\r\n 400\r\n"
+    "1\r\n1\r\n1\r\n";
+
+TEST_F(StartupTest, AFileBeyondTheReadLimitIsReadByItsElevenLinesAndKeptAtQuit) {
+    MakeEmulator("C:\\EMU", "genem.exe");
+    const std::string rest(5 * 1024 * 1024, 'z');
+    WriteFile(prefix.driveC() / "Cartivo.ini", kGoodLines + rest + "\r\n");
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\genem.exe");
+    EXPECT_EQ(controls.language, "2 - Japanese text in game");
+    EXPECT_EQ(controls.frames, 7);
+    EXPECT_EQ(controls.top, 300.0f);
+    EXPECT_EQ(controls.Check(CheckBox::Joypad), 1);
+
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n" +
+                  std::string(kGoodLines).substr(3))
+        << "the settings read are written back, not the defaults";
+}
+
+// UTF-16 text with its byte-order mark, as Notepad saves "Unicode".
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        if (bigEndian)
+            bytes += '\0';
+        bytes += c;
+        if (!bigEndian)
+            bytes += '\0';
+    }
+    return bytes;
+}
+
+TEST_F(StartupTest, AUtf16FileIsReadAsTheTextItHolds) {
+    MakeEmulator("C:\\EMU", "genem.exe");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        WriteFile(prefix.driveC() / "Cartivo.ini", Utf16(kGoodLines, bigEndian));
+        boxes.shown.clear();
+        RecordingControls window;
+        launch::Launcher started(host, window);
+        ASSERT_TRUE(started.LoadSettings());
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        EXPECT_EQ(window.emulatorPath, "C:\\EMU\\genem.exe");
+        EXPECT_EQ(window.language, "2 - Japanese text in game");
+        EXPECT_EQ(window.frames, 7);
+        EXPECT_EQ(window.left, 400.0f);
+        EXPECT_EQ(window.Check(CheckBox::FakeZ80), 1);
+
+        // Quit writes the same settings in the host's own text, UTF-8.
+        EXPECT_EQ(started.Quit(), launch::QuitOutcome::Ended);
+        EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
+                  "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n" +
+                      std::string(kGoodLines).substr(3));
+    }
+}
+
 }  // namespace
 }  // namespace cartivo::test
 

@@ -437,7 +437,8 @@ void FakeHost::ReplaceTextFile(const std::string& path, const std::vector<std::s
     Write(Resolve(path, Operation::Replace), path, lines);
 }
 
-std::vector<std::string> FakeHost::ReadTextFile(const std::string& path) const {
+std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
+                                                std::size_t lineLimit) const {
     const Place place = Resolve(path, Operation::Read);
     Place parent = place;
     if (!parent.components.empty())
@@ -451,7 +452,10 @@ std::vector<std::string> FakeHost::ReadTextFile(const std::string& path) const {
     const std::optional<std::string> file = FinalFile(place.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
-    return SplitLines(entries_.at(*file).content);
+    std::vector<std::string> lines = SplitLines(entries_.at(*file).content);
+    if (lines.size() > lineLimit)
+        lines.resize(lineLimit);
+    return lines;
 }
 
 host::Host::Folder FakeHost::CurrentFolder() const {
@@ -538,6 +542,27 @@ host::TaskEnd FakeHost::StopTask(int task) {
 
 std::size_t FakeHost::TaskCount() const {
     return tasks_.size();
+}
+
+namespace {
+
+class FakeLock final : public host::HostLock {
+public:
+    FakeLock(std::shared_ptr<std::set<std::string>> held, std::string name)
+        : held_(std::move(held)), name_(std::move(name)) {}
+    ~FakeLock() override { held_->erase(name_); }
+
+private:
+    std::shared_ptr<std::set<std::string>> held_;
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<host::HostLock> FakeHost::TryLock(const std::string& name) {
+    if (!heldLocks->insert(name).second)
+        return nullptr;
+    return std::make_unique<FakeLock>(heldLocks, name);
 }
 
 // Scripted programs end when the test says; none of them is watched after its start.

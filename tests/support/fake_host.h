@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -77,6 +78,10 @@ public:
     // Every entry of the folder, hidden ones too, as spelt, in byte order.
     std::vector<std::string> Entries(const std::string& folder) const;
 
+    // The names of the locks held, by this host or, as a test puts them there, by another
+    // launcher on the same drives. Shared with the locks handed out, which may outlive the host.
+    std::shared_ptr<std::set<std::string>> heldLocks = std::make_shared<std::set<std::string>>();
+
     // Each change of the file system, in order: "write C:\CARTIVO.INI", "make C:\CV.TMP",
     // "delete C:\CV.TMP\GAME.BIN", "remove C:\CV.TMP", "link C:\CV.TMP\GAME.BIN".
     std::vector<std::string> changes;
@@ -100,7 +105,9 @@ public:
                                        const std::string& patterns) const override;
     void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) override;
     void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) override;
-    std::vector<std::string> ReadTextFile(const std::string& path) const override;
+    using host::Host::ReadTextFile;
+    std::vector<std::string> ReadTextFile(const std::string& path,
+                                          std::size_t lineLimit) const override;
     Folder CurrentFolder() const override;
     void ReplaceTextFileIn(const Folder& folder, const std::string& name,
                            const std::vector<std::string>& lines) override;
@@ -115,6 +122,7 @@ public:
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
     bool SameFile(const std::string& first, const std::string& second) const override;
+    std::unique_ptr<host::HostLock> TryLock(const std::string& name) override;
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;
 

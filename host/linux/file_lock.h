@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "host/host.h"
+
+namespace cartivo::host {
+
+// Takes the lock on the file, made when missing, for as long as the answer lives; nothing when
+// another open of the file holds it, in this process or any other.
+std::unique_ptr<HostLock> TryLockFile(const std::filesystem::path& file);
+
+}  // namespace cartivo::host
