@@ -16,6 +16,7 @@
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
 #include "host/host_error.h"
+#include "host/linux/errno_error.h"
 #include "host/linux/file_lock.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/host_error.h"
+#include "host/linux/errno_error.h"
 
 #include <cerrno>
 #include <cstring>
