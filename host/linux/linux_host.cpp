@@ -21,8 +21,8 @@
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/unique_fd.h"
-#include "host/linux/unpack_staging.h"
 #include "host/text_encoding.h"
+#include "host/unpack_staging.h"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,8 @@
 
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
-#include "host/linux/unpack_staging.h"
 #include "host/pkunzip/dos_names.h"
+#include "host/unpack_staging.h"
 
 namespace fs = std::filesystem;
 
