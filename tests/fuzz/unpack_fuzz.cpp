@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/dos_path.h"
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/unpack.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/temp_prefix.h"
 

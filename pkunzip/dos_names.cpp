@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/pkunzip/dos_names.h"
+#include "pkunzip/dos_names.h"
 
 #include <array>
 

@@ -10,8 +10,8 @@
 
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
-#include "host/pkunzip/arguments.h"
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/arguments.h"
+#include "pkunzip/unpack.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/unpack.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,7 +17,7 @@
 
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
-#include "host/pkunzip/dos_names.h"
+#include "pkunzip/dos_names.h"
 #include "host/unpack_staging.h"
 
 namespace fs = std::filesystem;
