@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -10,6 +13,15 @@ namespace cartivo::host {
 
 // Whether anything has this name, a dangling link included.
 bool EntryExists(const std::filesystem::path& path);
+
+// Whether the name is a folder, or a link to one.
+bool IsFolder(const std::filesystem::path& path);
+
+// DOS's read-only attribute is the owner's write bit; it is honoured even for root.
+bool IsWriteProtected(const std::filesystem::path& path);
+
+// What a file of this mode is, for a message that refuses it: "a folder", "a device".
+std::string KindOf(mode_t mode);
 
 // Whether the name is a symbolic link, whatever it points to.
 bool IsLink(const std::filesystem::path& path);
