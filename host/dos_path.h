@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// DOS paths ignore letter case, so every reader of them compares that way.
+#include "host/ascii_case.h"
+
 namespace cartivo::host {
 
 // A DOS path split into its parts, before any drive or directory is looked up.
@@ -44,11 +47,5 @@ bool IsDosNameCharacter(char c);
 // A name that DOS can open as it is: a base of 1 to 8 and an optional extension of up to 3
 // name characters, letters in either case.
 bool IsShortName(std::string_view name);
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-char ToUpperAscii(char c);
-std::string ToUpperAscii(std::string_view text);
-char ToLowerAscii(char c);
-std::string ToLowerAscii(std::string_view text);
 
 }  // namespace cartivo::host

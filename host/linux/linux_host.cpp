@@ -204,34 +204,6 @@ std::string LinuxHost::DirectoryPath(const std::string& path) const {
     return location.DosText();
 }
 
-namespace {
-
-void SortIgnoringCase(std::vector<std::string>& names) {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names)
-        keyed.emplace_back(ToUpperAscii(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        names[i] = std::move(keyed[i].second);
-}
-
-std::vector<DosPattern> SplitPatterns(const std::string& patterns) {
-    std::vector<DosPattern> parts;
-    std::size_t start = 0;
-    while (start <= patterns.size()) {
-        std::size_t end = patterns.find(';', start);
-        if (end == std::string::npos)
-            end = patterns.size();
-        if (end > start)
-            parts.emplace_back(std::string_view(patterns).substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-}  // namespace
-
 std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
@@ -252,17 +224,15 @@ std::vector<std::string> LinuxHost::ListFiles(const std::string& path,
                                               const std::string& patterns) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);
-    const std::vector<DosPattern> parts = SplitPatterns(patterns);
+    const DosPatternList wanted(patterns);
     std::vector<std::string> names;
     std::error_code error;
     for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
         const std::string name = entry.path().filename().string();
         if (IsHiddenName(name))
             continue;
-        if (std::none_of(parts.begin(), parts.end(),
-                         [&](const DosPattern& part) { return part.Matches(name); })) {
+        if (!wanted.Matches(name))
             continue;
-        }
         std::error_code typeError;
         if (entry.is_regular_file(typeError))
             names.push_back(name);

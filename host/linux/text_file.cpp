@@ -14,6 +14,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
 #include "host/text_encoding.h"
+#include "host/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -31,16 +32,12 @@ std::string TextFileLimitText() {
 
 // The text of a file, refused when it could not be read back: the writer keeps the reader's
 // limit, so what was written is read at the next start.
-std::string JoinLines(const std::vector<std::string>& lines, const std::string& dosPath) {
-    std::string text;
-    for (const std::string& line : lines) {
-        if (line.size() + 2 > kTextFileLimit - text.size()) {
-            throw HostError(HostErrorNumber::PathFileAccessError,
-                            "Cannot write " + dosPath + ": its text would hold more than " +
-                                TextFileLimitText() + ", more than a text file is read");
-        }
-        text += line;
-        text += "\r\n";
+std::string TextOfLines(const std::vector<std::string>& lines, const std::string& dosPath) {
+    std::string text = JoinLines(lines);
+    if (text.size() > kTextFileLimit) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + dosPath + ": its text would hold more than " +
+                            TextFileLimitText() + ", more than a text file is read");
     }
     return text;
 }
@@ -123,7 +120,7 @@ void WriteNativeTextFile(const fs::path& native, const std::string& path,
     if (exists ? IsWriteProtected(native) : IsWriteProtected(parent)) {
         ThrowReadOnly("Cannot write", path);
     }
-    const std::string text = JoinLines(lines, path);
+    const std::string text = TextOfLines(lines, path);
     // A link put in the name's place meanwhile is not followed, and a file made meanwhile is
     // not taken for ours.
     UniqueFd fd = OpenTextFile(native, O_WRONLY | O_NOFOLLOW | (exists ? 0 : O_CREAT | O_EXCL),
@@ -158,7 +155,7 @@ void ReplaceNativeTextFile(const fs::path& native, const std::string& path,
     if (error)
         ThrowFromErrno(error.value(), "Cannot write", path);
     const fs::path folder = target.parent_path();
-    const std::string text = JoinLines(lines, path);
+    const std::string text = TextOfLines(lines, path);
 
     if (IsWriteProtected(folder)) {
         if (!exists)
@@ -213,20 +210,8 @@ std::vector<std::string> ReadNativeTextFile(const fs::path& native, const std::s
     if (const std::optional<Utf16Order> order = Utf16OrderOf(content))
         content = Utf16ToUtf8(std::string_view(content).substr(2), *order);
 
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size() && lines.size() < lineLimit) {
-        const std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            if (!cut)
-                lines.push_back(DecodeLine(std::string_view(content).substr(start)));
-            break;
-        }
-        lines.push_back(DecodeLine(std::string_view(content).substr(start, end - start)));
-        start = end + 1;
-        if (content[end] == '\r' && start < content.size() && content[start] == '\n')
-            ++start;
-    }
+    const std::vector<std::string> lines =
+        SplitLines(content, lineLimit, cut ? UnendedLine::Drop : UnendedLine::Keep);
     if (cut && lines.size() < lineLimit) {
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot read " + path + ": " +
