@@ -18,6 +18,11 @@ bool EntryExists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool IsRegularFile(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool IsFolder(const fs::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -14,6 +14,9 @@ namespace cartivo::host {
 // Whether anything has this name, a dangling link included.
 bool EntryExists(const std::filesystem::path& path);
 
+// Whether the name is an ordinary file, or a link to one.
+bool IsRegularFile(const std::filesystem::path& path);
+
 // Whether the name is a folder, or a link to one.
 bool IsFolder(const std::filesystem::path& path);
 

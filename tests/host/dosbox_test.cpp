@@ -12,7 +12,7 @@
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
-#include "host/linux/program_start.h"
+#include "host/linux/dosbox.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
