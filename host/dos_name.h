@@ -10,9 +10,6 @@
 
 namespace cartivo::host {
 
-// The characters of UTF-8 text, or nothing when the bytes are not valid UTF-8.
-std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
-
 // An upper-case 8.3 name: letters folded to their ASCII base (é to E), the characters DOS
 // forbids replaced by "_", and DOS device names (CON, NUL, COM1...) changed to "_CON" and the
 // like, since DOS opens the device for those. Empty when nothing of the name is left.

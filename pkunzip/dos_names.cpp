@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "host/text_encoding.h"
+
 namespace cartivo::pkunzip {
 
 namespace {

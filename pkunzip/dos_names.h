@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_name.h"
-
 namespace cartivo::pkunzip {
 
 // The DOS-name rule itself is the host's (host/dos_name.h): the launcher names the images it

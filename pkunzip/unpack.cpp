@@ -15,10 +15,11 @@
 #include <memory>
 #include <system_error>
 
+#include "host/dos_name.h"
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
-#include "pkunzip/dos_names.h"
 #include "host/unpack_staging.h"
+#include "pkunzip/dos_names.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
-#include "host/linux/linux_host.h"
 #include "host/linux/dosbox.h"
+#include "host/linux/linux_host.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
