@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/dos_path.h"
+#include "host/ascii_case.h"
 #include "host/host_error.h"
 
 namespace cartivo::host {
@@ -35,6 +35,10 @@ constexpr std::array<Folding, 50> kFoldings = {{
     {0x192, 0x192, "F"}, {0x1E9E, 0x1E9E, "SS"},
 }};
 
+bool IsNamePart(std::string_view part, std::size_t longest) {
+    return part.size() <= longest && std::all_of(part.begin(), part.end(), IsDosNameCharacter);
+}
+
 constexpr std::array<std::string_view, 22> kDeviceNames = {
     "CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
@@ -60,6 +64,22 @@ bool IsDeviceName(std::string_view base) {
 }
 
 }  // namespace
+
+bool IsDosNameCharacter(char c) {
+    const char upper = ToUpperAscii(c);
+    if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool IsShortName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return !base.empty() && IsNamePart(base, kDosBaseLength) &&
+           IsNamePart(extension, kDosExtensionLength);
+}
 
 bool IsDosDeviceName(std::string_view name) {
     std::string base(name.substr(0, name.find('.')));

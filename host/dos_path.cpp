@@ -19,10 +19,6 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool IsNamePart(std::string_view part, std::size_t longest) {
-    return part.size() <= longest && std::all_of(part.begin(), part.end(), IsDosNameCharacter);
-}
-
 }  // namespace
 
 bool HasWildcards(std::string_view text) {
@@ -47,22 +43,6 @@ std::string JoinDosPath(std::string_view folder, std::string_view name) {
         joined += '\\';
     joined += name;
     return joined;
-}
-
-bool IsDosNameCharacter(char c) {
-    const char upper = ToUpperAscii(c);
-    if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-bool IsShortName(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    return !base.empty() && IsNamePart(base, kDosBaseLength) &&
-           IsNamePart(extension, kDosExtensionLength);
 }
 
 DosPathParts SplitDosPath(std::string_view path) {

@@ -37,15 +37,4 @@ std::optional<char> DriveLetterOf(std::string_view path);
 
 bool HasWildcards(std::string_view text);
 
-// The longest base and extension of a DOS name.
-inline constexpr std::size_t kDosBaseLength = 8;
-inline constexpr std::size_t kDosExtensionLength = 3;
-
-// A letter, a digit or one of the punctuation marks that DOS allows in an 8.3 name.
-bool IsDosNameCharacter(char c);
-
-// A name that DOS can open as it is: a base of 1 to 8 and an optional extension of up to 3
-// name characters, letters in either case.
-bool IsShortName(std::string_view name);
-
 }  // namespace cartivo::host

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "pkunzip/unpack.h"
 #include "tests/fuzz/fuzz_check.h"

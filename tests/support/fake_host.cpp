@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/command_line.h"
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
 #include "host/text_lines.h"
