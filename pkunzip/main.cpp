@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
 #include "pkunzip/arguments.h"
@@ -25,10 +27,7 @@ fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives
 
 // The reason is one line even when a name in it holds a line break or another control code.
 std::string OneLine(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = '?';
-    }
+    std::replace_if(text.begin(), text.end(), cartivo::host::IsControlCharacter, '?');
     return text;
 }
 

@@ -19,7 +19,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
 #include "host/unpack_staging.h"
-#include "pkunzip/dos_names.h"
+#include "pkunzip/entry_names.h"
 
 namespace fs = std::filesystem;
 

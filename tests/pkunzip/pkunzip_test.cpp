@@ -14,7 +14,7 @@
 #include "host/dos_path.h"
 #include "host/linux/linux_host.h"
 #include "pkunzip/arguments.h"
-#include "pkunzip/dos_names.h"
+#include "pkunzip/entry_names.h"
 #include "pkunzip/unpack.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/support/zip_files.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pkunzip/dos_names.h"
+#include "pkunzip/entry_names.h"
 
 #include <array>
 
