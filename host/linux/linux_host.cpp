@@ -20,6 +20,7 @@
 #include "host/linux/text_file.h"
 #include "host/text_encoding.h"
 #include "host/unpack_staging.h"
+#include "host/unseen_message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +48,6 @@ LinuxHost::LinuxHost(HostSetup setup)
 
 std::unique_ptr<Host> MakeHost(HostSetup setup) {
     return std::make_unique<LinuxHost>(std::move(setup));
-}
-
-fs::path LinuxHost::NativePath(const std::string& dosPath) const {
-    return drives_.Resolve(dosPath).native;
 }
 
 std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool firstOnly) const {
@@ -378,11 +375,8 @@ std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name) {
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {
     if (presenter_)
         return presenter_->Show(text, style, title);
-    // Without a user interface the box goes to the error stream, and only OK is pressed.
-    std::string shown = text;
-    std::replace(shown.begin(), shown.end(), '\r', '\n');
-    std::cerr << title << ": " << shown << '\n';
-    return (style & 7) == box::OkCancel ? box::PressedCancel : box::PressedOk;
+    UnseenMessageBox unseen(std::cerr);
+    return unseen.Show(text, style, title);
 }
 
 void LinuxHost::EndProgram() {
