@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "host/command_line.h"
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
+#include "host/linux/stop_signals.h"
 #include "pkunzip/arguments.h"
 #include "pkunzip/unpack.h"
 
@@ -46,16 +46,8 @@ int main(int argc, char** argv) {
     const std::string& archive = arguments->archive;
     const std::string& destination = arguments->destination;
     // A stop request is held until a good moment, so the staging folder is always cleared.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const auto stopRequested = [&stopSignals] {
-        sigset_t pending;
-        sigpending(&pending);
-        return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
-    };
+    const cartivo::host::StopSignals stopSignals;
+    const auto stopRequested = [&stopSignals] { return stopSignals.Requested(); };
     try {
         const cartivo::host::DriveMap drives(cartivo::host::DriveMap::DefaultPrefix());
         cartivo::pkunzip::UnpackArchive(ToNative(archive, drives), ToNative(destination, drives),
