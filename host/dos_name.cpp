@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/dos_path.h"
+#include "host/ascii_case.h"
 #include "host/host_error.h"
 
 namespace cartivo::host {
@@ -35,42 +35,13 @@ constexpr std::array<Folding, 50> kFoldings = {{
     {0x192, 0x192, "F"}, {0x1E9E, 0x1E9E, "SS"},
 }};
 
+bool IsNamePart(std::string_view part, std::size_t longest) {
+    return part.size() <= longest && std::all_of(part.begin(), part.end(), IsDosNameCharacter);
+}
+
 constexpr std::array<std::string_view, 22> kDeviceNames = {
     "CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-
-bool AppendUtf8(std::string_view bytes, std::u32string& text) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1, code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        text += code;
-        i += length;
-    }
-    return true;
-}
 
 std::string CleanPart(std::u32string_view part) {
     std::string clean;
@@ -94,6 +65,22 @@ bool IsDeviceName(std::string_view base) {
 
 }  // namespace
 
+bool IsDosNameCharacter(char c) {
+    const char upper = ToUpperAscii(c);
+    if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool IsShortName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return !base.empty() && IsNamePart(base, kDosBaseLength) &&
+           IsNamePart(extension, kDosExtensionLength);
+}
+
 bool IsDosDeviceName(std::string_view name) {
     std::string base(name.substr(0, name.find('.')));
     while (!base.empty() && base.back() == ' ')
@@ -101,13 +88,6 @@ bool IsDosDeviceName(std::string_view name) {
     for (char& c : base)
         c = ToUpperAscii(c);
     return IsDeviceName(base);
-}
-
-std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
-    std::u32string text;
-    if (!AppendUtf8(bytes, text))
-        return std::nullopt;
-    return text;
 }
 
 std::string ToDosName(std::u32string_view name) {

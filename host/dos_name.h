@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,8 +11,16 @@
 
 namespace cartivo::host {
 
-// The characters of UTF-8 text, or nothing when the bytes are not valid UTF-8.
-std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
+// The longest base and extension of a DOS name.
+inline constexpr std::size_t kDosBaseLength = 8;
+inline constexpr std::size_t kDosExtensionLength = 3;
+
+// A letter, a digit or one of the punctuation marks that DOS allows in an 8.3 name.
+bool IsDosNameCharacter(char c);
+
+// A name that DOS can open as it is: a base of 1 to 8 and an optional extension of up to 3
+// name characters, letters in either case.
+bool IsShortName(std::string_view name);
 
 // An upper-case 8.3 name: letters folded to their ASCII base (é to E), the characters DOS
 // forbids replaced by "_", and DOS device names (CON, NUL, COM1...) changed to "_CON" and the

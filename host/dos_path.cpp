@@ -19,39 +19,7 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool IsNamePart(std::string_view part, std::size_t longest) {
-    return part.size() <= longest && std::all_of(part.begin(), part.end(), IsDosNameCharacter);
-}
-
 }  // namespace
-
-char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string ToUpperAscii(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return ToUpperAscii(c); });
-    return result;
-}
-
-std::string ToLowerAscii(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return ToLowerAscii(c); });
-    return result;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ToUpperAscii(x) == ToUpperAscii(y);
-           });
-}
 
 bool HasWildcards(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
@@ -75,22 +43,6 @@ std::string JoinDosPath(std::string_view folder, std::string_view name) {
         joined += '\\';
     joined += name;
     return joined;
-}
-
-bool IsDosNameCharacter(char c) {
-    const char upper = ToUpperAscii(c);
-    if ((upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-bool IsShortName(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    return !base.empty() && IsNamePart(base, kDosBaseLength) &&
-           IsNamePart(extension, kDosExtensionLength);
 }
 
 DosPathParts SplitDosPath(std::string_view path) {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// DOS paths ignore letter case, so every reader of them compares that way.
+#include "host/ascii_case.h"
+
 namespace cartivo::host {
 
 // A DOS path split into its parts, before any drive or directory is looked up.
@@ -33,22 +36,5 @@ std::optional<char> DriveLetter(char c);
 std::optional<char> DriveLetterOf(std::string_view path);
 
 bool HasWildcards(std::string_view text);
-
-// The longest base and extension of a DOS name.
-inline constexpr std::size_t kDosBaseLength = 8;
-inline constexpr std::size_t kDosExtensionLength = 3;
-
-// A letter, a digit or one of the punctuation marks that DOS allows in an 8.3 name.
-bool IsDosNameCharacter(char c);
-
-// A name that DOS can open as it is: a base of 1 to 8 and an optional extension of up to 3
-// name characters, letters in either case.
-bool IsShortName(std::string_view name);
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-char ToUpperAscii(char c);
-std::string ToUpperAscii(std::string_view text);
-char ToLowerAscii(char c);
-std::string ToLowerAscii(std::string_view text);
 
 }  // namespace cartivo::host

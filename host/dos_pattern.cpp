@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/dos_pattern.h"
 
+#include <algorithm>
+
 #include "host/dos_path.h"
 
 namespace cartivo::host {
@@ -99,6 +101,23 @@ bool DosPattern::MatchesWhole(std::string_view name, std::string_view pattern) c
         n = ++starName;
     }
     return true;
+}
+
+DosPatternList::DosPatternList(std::string_view patterns) {
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        if (end == std::string_view::npos)
+            end = patterns.size();
+        if (end > start)
+            patterns_.emplace_back(patterns.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool DosPatternList::Matches(std::string_view name) const {
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [name](const DosPattern& pattern) { return pattern.Matches(name); });
 }
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) {

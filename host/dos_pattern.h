@@ -28,6 +28,18 @@ private:
     bool starDotExtension_ = false;  // the common "*.EXT", compared without the matcher
 };
 
+// Patterns separated by ";", as a file selector's filter gives them ("*.BIN;*.MD"); a name
+// matches the list when it matches any of them. Empty parts are left out, so an empty list
+// matches nothing.
+class DosPatternList {
+public:
+    explicit DosPatternList(std::string_view patterns);
+    bool Matches(std::string_view name) const;
+
+private:
+    std::vector<DosPattern> patterns_;
+};
+
 // One match; a listing keeps a DosPattern instead.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 

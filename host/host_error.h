@@ -30,7 +30,4 @@ private:
     HostErrorNumber number_;
 };
 
-// Maps an errno from a native call to the nearest host error, naming the path.
-[[noreturn]] void ThrowFromErrno(int error, const std::string& what, const std::string& path);
-
 }  // namespace cartivo::host

@@ -18,8 +18,9 @@ struct HostSetup {
     // Where helper programs such as PKUNZIP are looked for first; none given: the program's
     // own folders.
     std::optional<std::vector<std::filesystem::path>> programFolders;
-    // Shows the message boxes and must outlive the host; without one a box goes to the error
-    // stream and only OK is pressed.
+    // Shows the message boxes and must outlive the host; without one each box goes to the
+    // error stream and is answered as UnseenMessageBox answers: OK to a box with OK alone,
+    // Cancel to one that asks OK or Cancel.
     MessageBoxPresenter* boxes = nullptr;
     // The end of the program; without one the process exits.
     std::function<void()> endProgram;

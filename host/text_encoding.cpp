@@ -14,7 +14,8 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t code) {
+// Appends the character to `out` in UTF-8.
+void AppendAsUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -34,43 +35,64 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+struct Utf8Character {
+    char32_t code;
+    std::size_t length;  // in bytes
+};
+
+// The character whose UTF-8 sequence starts at `at`, or nothing when the sequence is malformed:
+// cut short, overlong, a surrogate or beyond U+10FFFF.
+std::optional<Utf8Character> ReadUtf8Character(std::string_view bytes, std::size_t at) {
+    const auto lead = static_cast<std::uint8_t>(bytes[at]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0x80)
+        return Utf8Character{lead, 1};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (length > bytes.size() - at)
+        return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<std::uint8_t>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return Utf8Character{code, length};
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        std::size_t extra = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<Utf8Character> character = ReadUtf8Character(text, at);
+        if (!character)
             return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const char32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        at += character->length;
     }
     return true;
+}
+
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
+    std::u32string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::optional<Utf8Character> character = ReadUtf8Character(bytes, at);
+        if (!character)
+            return std::nullopt;
+        text += character->code;
+        at += character->length;
+    }
+    return text;
 }
 
 std::string Windows1252ToUtf8(std::string_view text) {
@@ -79,9 +101,9 @@ std::string Windows1252ToUtf8(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte >= 0x80 && byte < 0xA0) {
-            AppendUtf8(out, kHighControls[byte - 0x80]);
+            AppendAsUtf8(out, kHighControls[byte - 0x80]);
         } else {
-            AppendUtf8(out, byte);
+            AppendAsUtf8(out, byte);
         }
     }
     return out;
@@ -110,12 +132,12 @@ std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
         if (code >= 0xD800 && code < 0xDC00 && at + 2 < end) {
             const char16_t low = unit(at + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                AppendAsUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
                 at += 2;
                 continue;
             }
         }
-        AppendUtf8(out, code >= 0xD800 && code < 0xE000 ? kReplacement : code);
+        AppendAsUtf8(out, code >= 0xD800 && code < 0xE000 ? kReplacement : code);
     }
     return out;
 }

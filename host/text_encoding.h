@@ -7,7 +7,11 @@
 
 namespace cartivo::host {
 
+// Valid UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF.
 bool IsValidUtf8(std::string_view text);
+// The characters of UTF-8 text, or nothing when the bytes are not valid UTF-8.
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
+
 // Files written by the Windows version hold Windows-1252 text.
 std::string Windows1252ToUtf8(std::string_view text);
 enum class Utf16Order { LittleEndian, BigEndian };

@@ -13,6 +13,7 @@
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "host/host_error.h"
+#include "host/linux/native_error.h"
 #include "host/linux/unique_fd.h"
 
 namespace cartivo::host {

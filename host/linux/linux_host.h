@@ -65,7 +65,6 @@ public:
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;
 
-    std::filesystem::path NativePath(const std::string& dosPath) const;
     DriveMap& drives() { return drives_; }
     const TaskTable& tasks() const { return tasks_; }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "host/linux/unique_fd.h"
 
@@ -16,6 +18,35 @@ namespace cartivo::host {
 bool EntryExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsWriteProtected(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe (FIFO)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not an ordinary file";
 }
 
 bool IsLink(const fs::path& path) {
@@ -60,6 +91,45 @@ std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::erro
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
     return entries;
+}
+
+fs::path MakeUniqueFolder(const fs::path& folder, std::string_view nameTemplate, int& error) {
+    std::string pattern = (folder / std::string(nameTemplate)).string();
+    if (!::mkdtemp(pattern.data())) {
+        error = errno;
+        return {};
+    }
+    error = 0;
+    return pattern;
+}
+
+int CreateNewFile(const fs::path& path, UniqueFd& file) {
+    file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!file.valid())
+        return errno;
+    // The mode the file is made with passes the umask; ours is the one DOS programs expect.
+    ::fchmod(file.get(), 0644);
+    return 0;
+}
+
+int CloseFile(UniqueFd& file) {
+    return ::close(file.Release()) == 0 ? 0 : errno;
+}
+
+int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: a link is made only where no name is.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    if (::unlink(from.c_str()) == 0)
+        return 0;
+    // Not moved after all: the new name goes again, so that nothing is there twice.
+    const int error = errno;
+    ::unlink(to.c_str());
+    return error;
 }
 
 int WriteAll(int fd, std::string_view bytes) {

@@ -1,15 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace cartivo::host {
 
+class UniqueFd;
+
 // Whether anything has this name, a dangling link included.
 bool EntryExists(const std::filesystem::path& path);
+
+// Whether the name is an ordinary file, or a link to one.
+bool IsRegularFile(const std::filesystem::path& path);
+
+// Whether the name is a folder, or a link to one.
+bool IsFolder(const std::filesystem::path& path);
+
+// DOS's read-only attribute is the owner's write bit; it is honoured even for root.
+bool IsWriteProtected(const std::filesystem::path& path);
+
+// What a file of this mode is, for a message that refuses it: "a folder", "a device".
+std::string KindOf(mode_t mode);
 
 // Whether the name is a symbolic link, whatever it points to.
 bool IsLink(const std::filesystem::path& path);
@@ -24,6 +41,23 @@ int CopyToNewFile(const std::filesystem::path& source, const std::filesystem::pa
 // read, or stops being readable part way, gives the entries read so far and sets `error`.
 std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesystem::path& folder,
                                                             std::error_code& error);
+
+// Makes a new folder in `folder` named from `nameTemplate`, whose trailing X's become random
+// letters and digits, as mkdtemp does. Returns it, or an empty path with `error` set.
+std::filesystem::path MakeUniqueFolder(const std::filesystem::path& folder,
+                                       std::string_view nameTemplate, int& error);
+
+// Makes a file, with mode 0644, where no name is, and opens it for writing into `file`.
+// Returns 0, or the errno of the step that failed.
+int CreateNewFile(const std::filesystem::path& path, UniqueFd& file);
+
+// Closes the file, for the error that a network file system or a full quota reports only
+// then. Returns 0, or that errno.
+int CloseFile(UniqueFd& file);
+
+// Moves a file to a name that must not exist, never replacing what is there, also when
+// another program made it a moment ago. Returns 0, or the errno (EEXIST for a name taken).
+int MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes all of `bytes`, again after a signal or a short write. Returns 0, or the errno of
 // the write that failed.

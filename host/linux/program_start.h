@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,12 +10,14 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/linux/dosbox.h"
 
 namespace cartivo::host {
 
 class DriveMap;
 class EndReports;
 class TaskTable;
+class UniqueFd;
 
 enum class ProgramKind { Native, Dos };
 
@@ -48,25 +52,29 @@ public:
 private:
     int StartNative(const FoundProgram& program, std::string_view commandLine,
                     const std::vector<std::string>& words, TaskOptions options);
-    int StartDos(const FoundProgram& program, const std::string& programWord, std::string_view tail,
-                 TaskOptions options);
-    std::string DosBoxConfiguration(const FoundProgram& program, const std::string& programWord,
-                                    std::string_view tail) const;
 
     DriveMap& drives_;
     TaskTable& tasks_;
     EndReports& reports_;
     std::vector<std::filesystem::path> programFolders_;
-    int configurationCount_ = 0;
+    DosBox dosbox_;
 };
 
-// What a box says about DOSBox's end, when it failed: ended by a signal, with an exit status
-// other than 0, or (as DOSBox does for its own fatal errors) with status 0 after an "Exit to
-// error" line on its standard error. Nothing for a normal end, whatever else it printed.
-std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord);
+// The folders of PATH, in order.
+std::vector<std::filesystem::path> PathFolders();
 
-// Removes the DOSBox run files in the prefix whose launcher process has ended.
-void RemoveStaleRunFiles(const std::filesystem::path& prefix);
+// The environment of a started program: ours, with the command line that started it in
+// CARTIVO_COMMAND_LINE (as Windows programs read theirs whole), or without that variable, and
+// with CARTIVO_PREFIX naming our prefix absolutely, so that a helper sees the same drives
+// from any working folder.
+std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine,
+                                          const std::filesystem::path& prefix);
+
+// Starts the program in the folder, its standard input empty and its standard error into
+// `errorOutput` when that is open. Returns its process id.
+pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const std::filesystem::path& workingFolder, const UniqueFd& errorOutput,
+            const std::vector<std::string>& environment);
 
 // Where the current executable lives.
 std::filesystem::path OwnProgramFolder();

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_error.h"
+#include "host/linux/native_error.h"
 
 namespace cartivo::host {
 

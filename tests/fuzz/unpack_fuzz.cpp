@@ -16,8 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_name.h"
 #include "host/dos_path.h"
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/unpack.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/temp_prefix.h"
 

@@ -62,20 +62,5 @@ TEST(DosPath, DriveLetterIsTheUpperCaseLetterBeforeAColon) {
     EXPECT_EQ(DriveLetter('['), std::nullopt);
 }
 
-TEST(DosPath, ShortNamesAreEightDotThree) {
-    struct Case {
-        const char* name;
-        bool isShort;
-    };
-    const Case cases[] = {
-        {"GENEM.EXE", true},    {"genem.exe", true},    {"CV.TMP", true},     {"README", true},
-        {"ABCDEFGH.IJK", true}, {"A~1.B_$", true},      {"ABCDEFGHI", false}, {"A.IJKL", false},
-        {"A.B.C", false},       {".BIN", false},        {"", false},          {"MY ROMS", false},
-        {"A+B.BIN", false},     {"CAF\xC3\xA9", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsShortName(c.name), c.isShort) << '"' << c.name << '"';
-}
-
 }  // namespace
 }  // namespace cartivo::host

@@ -80,5 +80,30 @@ TEST(DosPattern, OnePatternServesManyNames) {
     EXPECT_FALSE(pattern.Matches(".bin")) << "a name needs something before its extension";
 }
 
+TEST(DosPatternList, MatchesAnyOfItsPatterns) {
+    struct Case {
+        const char* name;
+        const char* patterns;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"game.bin", "*.BIN;*.MD;*.SMD", true},
+        {"game.smd", "*.BIN;*.MD;*.SMD", true},
+        {"game.zip", "*.BIN;*.MD;*.SMD", false},
+        {"game.md", "*.BIN;;*.MD", true},  // an empty part is left out
+        {"game.md", ";*.MD;", true},
+        {"game.bin", "*.BIN", true},  // one pattern alone
+        {"", "", false},              // an empty list matches nothing
+        {"game.bin", ";;", false},
+        {"genem.exe", "GENEM.EXE;GENNEW.EXE", true},
+        {"genem.exe;gennew.exe", "GENEM.EXE;GENNEW.EXE", false},  // ";" is never in a name
+        {"README", "*.BIN;*.*", true},                            // each keeps its own DOS rules
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosPatternList(c.patterns).Matches(c.name), c.matches)
+            << c.name << " against " << c.patterns;
+    }
+}
+
 }  // namespace
 }  // namespace cartivo::host

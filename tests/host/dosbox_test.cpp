@@ -6,13 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/linux/dosbox.h"
 #include "host/linux/linux_host.h"
-#include "host/linux/program_start.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
@@ -292,6 +294,52 @@ TEST_F(DosBoxTest, ARunFileIsNeverWrittenThroughALinkAtItsName) {
         EXPECT_TRUE(fs::is_symlink(prefix.path() / ("dosbox-run-" + std::to_string(::getpid()) +
                                                     "-" + std::to_string(n) + ".conf")))
             << "what is not ours is left where it is";
+    }
+}
+
+// Run files are written only once DOSBox is found, and go again when it cannot be started.
+TEST_F(DosBoxTest, ADosBoxThatIsMissingOrCannotStartLeavesNoRunFile) {
+    const fs::path tools = prefix.path() / "tools";
+    fs::create_directories(tools);
+    const char* previous = std::getenv("PATH");
+    const std::string previousPath = previous ? previous : "";
+    const auto runFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(prefix.path())) {
+            if (entry.path().filename().string().starts_with("dosbox-run-"))
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        HostErrorNumber error;
+    };
+    const Case cases[] = {
+        {"no dosbox on PATH", [] {}, HostErrorNumber::FileNotFound},
+        {"a dosbox that is no program",
+         [&] {
+             test::WriteFile(tools / "dosbox", std::string("\x01\x02 not a program", 18));
+             fs::permissions(tools / "dosbox", fs::perms::owner_all);
+         },
+         HostErrorNumber::DeviceIoError},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        setenv("PATH", tools.c_str(), 1);
+        std::optional<HostErrorNumber> thrown;
+        try {
+            host.StartProgram("genem.exe -frame 2", WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Awaited);
+        } catch (const HostError& error) {
+            thrown = error.number();
+        }
+        setenv("PATH", previousPath.c_str(), 1);
+        EXPECT_EQ(thrown, c.error) << c.name;
+        EXPECT_EQ(runFiles(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(host.TaskCount(), 0u) << c.name;
     }
 }
 

@@ -6,6 +6,38 @@
 namespace cartivo::host {
 namespace {
 
+TEST(DecodeUtf8, TakesWellFormedTextAndRefusesEveryMalformedSequence) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::u32string> text;
+    };
+    const Case cases[] = {
+        {"empty", "", U""},
+        {"ASCII", "Sonic 2.bin", U"Sonic 2.bin"},
+        {"two bytes", "Caf\xC3\xA9", U"Caf\u00E9"},
+        {"three bytes", "\xE2\x82\xAC", U"\u20AC"},
+        {"four bytes", "\xF0\x9F\x8E\xAE", U"\U0001F3AE"},
+        {"highest code point", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+        {"cut short at the end", "Caf\xC3", std::nullopt},
+        {"lone continuation byte", "\x80", std::nullopt},
+        {"continuation missing", "\xC3\x28", std::nullopt},
+        {"overlong two bytes", "\xC0\x80", std::nullopt},
+        {"overlong three bytes", "\xE0\x80\x80", std::nullopt},
+        {"overlong four bytes", "\xF0\x80\x80\x80", std::nullopt},
+        {"surrogate", "\xED\xA0\x80", std::nullopt},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80", std::nullopt},
+        {"byte FF", "\xFF", std::nullopt},
+        {"Windows-1252 text", "Pok\xE9mon", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeUtf8(c.bytes), c.text) << c.name;
+        // The names of placed images and the lines of text files must agree on what UTF-8 is.
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.text.has_value()) << c.name;
+    }
+}
+
 TEST(Windows1252ToUtf8, GivesEachByteItsCharacter) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "tests/launch/launcher_fixture.h"
 #include "tests/support/zip_files.h"

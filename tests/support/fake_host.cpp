@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "host/command_line.h"
+#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
-#include "host/text_encoding.h"
+#include "host/text_lines.h"
 
 namespace cartivo::test {
 
@@ -17,36 +18,6 @@ namespace {
 
 bool IsHiddenName(const std::string& name) {
     return name.starts_with('.');
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(host::DecodeLine(std::string_view(content).substr(start)));
-            break;
-        }
-        lines.push_back(host::DecodeLine(std::string_view(content).substr(start, end - start)));
-        start = end + 1;
-        if (content[end] == '\r' && start < content.size() && content[start] == '\n')
-            ++start;
-    }
-    return lines;
-}
-
-void SortIgnoringCase(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::make_pair(host::ToUpperAscii(a), a) < std::make_pair(host::ToUpperAscii(b), b);
-    });
 }
 
 }  // namespace
@@ -368,7 +339,7 @@ std::vector<std::string> FakeHost::ListDirectories(const std::string& path) cons
         if (!IsHiddenName(name) && Find(child.Key())->folder)
             names.push_back(name);
     }
-    SortIgnoringCase(names);
+    host::SortIgnoringCase(names);
     return names;
 }
 
@@ -376,16 +347,7 @@ std::vector<std::string> FakeHost::ListFiles(const std::string& path,
                                              const std::string& patterns) const {
     const Place place = Resolve(path);
     RequireFolder(place, path);
-    std::vector<host::DosPattern> parts;
-    std::size_t start = 0;
-    while (start <= patterns.size()) {
-        std::size_t end = patterns.find(';', start);
-        if (end == std::string::npos)
-            end = patterns.size();
-        if (end > start)
-            parts.emplace_back(std::string_view(patterns).substr(start, end - start));
-        start = end + 1;
-    }
+    const host::DosPatternList wanted(patterns);
     std::vector<std::string> names;
     for (const std::string& name : Children(place.Key())) {
         Place child = place;
@@ -393,11 +355,10 @@ std::vector<std::string> FakeHost::ListFiles(const std::string& path,
         // A link counts as the file it leads to, so one whose file has gone is not listed.
         if (IsHiddenName(name) || !FinalFile(child.Key()))
             continue;
-        if (std::any_of(parts.begin(), parts.end(),
-                        [&](const host::DosPattern& part) { return part.Matches(name); }))
+        if (wanted.Matches(name))
             names.push_back(name);
     }
-    SortIgnoringCase(names);
+    host::SortIgnoringCase(names);
     return names;
 }
 
@@ -420,10 +381,10 @@ void FakeHost::Write(const Place& place, const std::string& path,
         }
         // A link keeps leading where it did: the text goes into its file.
         const std::optional<std::string> file = FinalFile(place.Key());
-        entries_.at(file.value_or(place.Key())).content = JoinLines(lines);
+        entries_.at(file.value_or(place.Key())).content = host::JoinLines(lines);
     } else {
         Entry file;
-        file.content = JoinLines(lines);
+        file.content = host::JoinLines(lines);
         MakeEntry(place, file);
     }
     changes.push_back("write " + place.DosText());
@@ -452,10 +413,7 @@ std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
     const std::optional<std::string> file = FinalFile(place.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
-    std::vector<std::string> lines = SplitLines(entries_.at(*file).content);
-    if (lines.size() > lineLimit)
-        lines.resize(lineLimit);
-    return lines;
+    return host::SplitLines(entries_.at(*file).content, lineLimit);
 }
 
 host::Host::Folder FakeHost::CurrentFolder() const {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/host_error.h"
+#include "host/linux/native_error.h"
 
 #include <cerrno>
 #include <cstring>
+
+#include "host/linux/native_file.h"
 
 namespace cartivo::host {
 
@@ -41,6 +43,15 @@ void ThrowFromErrno(int error, const std::string& what, const std::string& path)
             break;
     }
     throw HostError(number, what + " " + path + ": " + std::strerror(error));
+}
+
+void RequireFolder(const std::filesystem::path& folder, const std::string& dosPath) {
+    if (!IsFolder(folder))
+        throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + dosPath);
+}
+
+void ThrowReadOnly(const std::string& what, const std::string& dosPath) {
+    throw HostError(HostErrorNumber::PermissionDenied, what + " " + dosPath + ": it is read-only");
 }
 
 }  // namespace cartivo::host

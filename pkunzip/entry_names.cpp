@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/pkunzip/dos_names.h"
+#include "pkunzip/entry_names.h"
 
 #include <array>
+
+#include "host/text_encoding.h"
 
 namespace cartivo::pkunzip {
 

@@ -1,24 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/unpack.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
+#include "host/dos_name.h"
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
-#include "host/linux/unpack_staging.h"
-#include "host/pkunzip/dos_names.h"
+#include "host/linux/utf8_locale.h"
+#include "host/unpack_staging.h"
+#include "pkunzip/entry_names.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +31,12 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& destination) {
-        std::string pattern = (destination / std::string(host::kStagingTemplate)).string();
-        if (!::mkdtemp(pattern.data())) {
+        int error = 0;
+        path_ = host::MakeUniqueFolder(destination, host::kStagingTemplate, error);
+        if (path_.empty()) {
             throw UnpackFailure("cannot write into " + destination.string() + ": " +
-                                std::strerror(errno));
+                                std::strerror(error));
         }
-        path_ = pattern;
     }
     ~StagingFolder() {
         std::error_code ignored;
@@ -52,28 +48,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-// Entry names come out of libarchive as UTF-8 only in a UTF-8 locale; the C locale, in which
-// the unpacker usually runs, gives no name at all for an entry flagged as UTF-8.
-class Utf8Locale {
-public:
-    Utf8Locale() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-        if (locale_)
-            previous_ = ::uselocale(locale_);
-    }
-    ~Utf8Locale() {
-        if (locale_) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    Utf8Locale(const Utf8Locale&) = delete;
-    Utf8Locale& operator=(const Utf8Locale&) = delete;
-
-private:
-    locale_t locale_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
 };
 
 std::string ArchiveReason(archive* reader) {
@@ -131,9 +105,9 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         return UnpackFailure("cannot write " + entryName + " as " + file.filename().string() +
                              ": " + std::strerror(error));
     };
-    host::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.valid())
-        throw cannotWrite(errno);
+    host::UniqueFd fd;
+    if (const int error = host::CreateNewFile(file, fd))
+        throw cannotWrite(error);
     std::vector<char> buffer(1 << 16);
     while (true) {
         if (stopRequested && stopRequested())
@@ -150,29 +124,10 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         if (const int error = host::WriteAll(fd.get(), bytes))
             throw cannotWrite(error);
     }
-    ::fchmod(fd.get(), 0644);
-    // A network file system or a full quota may report a lost write only at close. No fsync:
-    // the emulator reads the file from the page cache, and the unpack folder is temporary.
-    if (::close(fd.Release()) != 0)
-        throw cannotWrite(errno);
-}
-
-// Never replaces what is there, also when another program made it a moment ago.
-int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without that kind of rename: a link is made only where no name is.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return -1;
-    if (::unlink(from.c_str()) == 0)
-        return 0;
-    // Not moved after all: the new name goes again, so the rollback has nothing to miss.
-    const int error = errno;
-    ::unlink(to.c_str());
-    errno = error;
-    return -1;
+    // No fsync: the emulator reads the file from the page cache, and the unpack folder is
+    // temporary.
+    if (const int error = host::CloseFile(fd))
+        throw cannotWrite(error);
 }
 
 // All or nothing: when one move fails, the files moved before it go back into staging.
@@ -180,15 +135,18 @@ void MoveIntoPlace(const fs::path& staging, const fs::path& destination,
                    const std::vector<std::string>& names) {
     std::vector<std::string> moved;
     for (const std::string& name : names) {
-        if (MoveWithoutReplacing(staging / name, destination / name) == 0) {
+        const int error = host::MoveWithoutReplacing(staging / name, destination / name);
+        if (error == 0) {
             moved.push_back(name);
             continue;
         }
         const std::string reason =
-            errno == EEXIST ? "something of that name is already there" : std::strerror(errno);
+            error == EEXIST ? "something of that name is already there" : std::strerror(error);
         for (auto back = moved.rbegin(); back != moved.rend(); ++back) {
-            if (MoveWithoutReplacing(destination / *back, staging / *back) != 0)
-                ::unlink((destination / *back).c_str());
+            if (host::MoveWithoutReplacing(destination / *back, staging / *back) != 0) {
+                std::error_code ignored;
+                fs::remove(destination / *back, ignored);
+            }
         }
         throw UnpackFailure("cannot move " + name + " into " + destination.string() + ": " +
                             reason);
@@ -200,17 +158,18 @@ void MoveIntoPlace(const fs::path& staging, const fs::path& destination,
 std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::path& destination,
                                        std::uint64_t limit,
                                        const std::function<bool()>& stopRequested) {
-    struct stat info {};
-    if (::stat(archivePath.c_str(), &info) != 0) {
-        throw UnpackFailure("cannot open the archive: " + std::string(std::strerror(errno)));
-    }
-    if (!S_ISREG(info.st_mode))
+    std::error_code statusError;
+    const fs::file_status archiveStatus = fs::status(archivePath, statusError);
+    if (statusError)
+        throw UnpackFailure("cannot open the archive: " + statusError.message());
+    if (!fs::is_regular_file(archiveStatus))
         throw UnpackFailure("the archive is not a file");
-    if (::stat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (!fs::is_directory(destination, statusError))
         throw UnpackFailure("the folder " + destination.string() + " does not exist");
-    }
 
-    const Utf8Locale utf8;
+    // Entry names come out of libarchive as UTF-8 only in a UTF-8 locale; the C locale, in
+    // which the unpacker usually runs, gives no name at all for an entry flagged as UTF-8.
+    const host::Utf8Locale utf8;
     RefuseTooManyEntries(archivePath);
     ArchiveReader reader = OpenArchive(archivePath);
 

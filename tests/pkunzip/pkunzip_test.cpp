@@ -13,9 +13,9 @@
 #include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/linux/linux_host.h"
-#include "host/pkunzip/arguments.h"
-#include "host/pkunzip/dos_names.h"
-#include "host/pkunzip/unpack.h"
+#include "pkunzip/arguments.h"
+#include "pkunzip/entry_names.h"
+#include "pkunzip/unpack.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/support/zip_files.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/pkunzip/arguments.h"
+#include "pkunzip/arguments.h"
 
 #include <algorithm>
 

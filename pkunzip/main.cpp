@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
-#include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
-#include "host/pkunzip/arguments.h"
-#include "host/pkunzip/unpack.h"
+#include "host/linux/stop_signals.h"
+#include "pkunzip/arguments.h"
+#include "pkunzip/unpack.h"
 
 namespace fs = std::filesystem;
 
@@ -25,10 +27,7 @@ fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives
 
 // The reason is one line even when a name in it holds a line break or another control code.
 std::string OneLine(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = '?';
-    }
+    std::replace_if(text.begin(), text.end(), cartivo::host::IsControlCharacter, '?');
     return text;
 }
 
@@ -47,16 +46,8 @@ int main(int argc, char** argv) {
     const std::string& archive = arguments->archive;
     const std::string& destination = arguments->destination;
     // A stop request is held until a good moment, so the staging folder is always cleared.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const auto stopRequested = [&stopSignals] {
-        sigset_t pending;
-        sigpending(&pending);
-        return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
-    };
+    const cartivo::host::StopSignals stopSignals;
+    const auto stopRequested = [&stopSignals] { return stopSignals.Requested(); };
     try {
         const cartivo::host::DriveMap drives(cartivo::host::DriveMap::DefaultPrefix());
         cartivo::pkunzip::UnpackArchive(ToNative(archive, drives), ToNative(destination, drives),

@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_name.h"
-
 namespace cartivo::pkunzip {
 
-// The DOS-name rule itself is the host's (host/dos_name.h): the launcher names the images it
-// places by it too. What is the unpacker's own is reading the names out of an archive.
+// The names of an archive's entries, read as the unpacker needs them; the DOS name each file
+// gets is the host's rule (host/dos_name.h), by which the launcher names its images too.
 
 // The file name without any folder, as an archive entry names it with / or \.
 std::string LastComponent(std::string_view entryName);
