@@ -42,6 +42,22 @@ ImageDrop::ImageDrop(MainWindow& window, host::Host& host)
 }
 
 bool ImageDrop::eventFilter(QObject* watched, QEvent* event) {
+    // A drag of text alone stays the text boxes' own, as typing is; files and addresses are
+    // handled here wherever they are dropped.
+    const bool carriesFiles = [event] {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop: {
+                const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
+                return data && data->hasUrls();
+            }
+            default:
+                return false;
+        }
+    }();
+    if (!carriesFiles && watched != &window_)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -54,8 +70,6 @@ bool ImageDrop::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
-        case QEvent::DragLeave:
-            return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const std::optional<std::string> file = FirstLocalFile(drop->mimeData());

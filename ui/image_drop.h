@@ -10,8 +10,9 @@ namespace cartivo::ui {
 class MainWindow;
 
 // Files dropped anywhere on the main window: the first local file goes where its name says
-// (see SlotForDroppedFile); anything else, text and remote files included, is refused, so the
-// cursor shows that it cannot be dropped there.
+// (see SlotForDroppedFile); remote files, and anything dropped beside the text boxes, are
+// refused, so the cursor shows that they cannot be dropped there. Text dropped on a text box
+// is the box's, as before.
 class ImageDrop final : public QObject {
     Q_OBJECT
 

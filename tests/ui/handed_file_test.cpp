@@ -189,11 +189,14 @@ private slots:
             {QUrl("https://example.com/Sonic.bin"), Local(rig.roms / "second.bin")});
         QMimeData text;
         text.setText("D:\\Sonic (USA).bin");
-        for (const QMimeData* data : {&remote, &remoteFirst, &text}) {
-            for (const char* target : {"Text1", "Text4", "Frame1"})
+        for (const QMimeData* data : {&remote, &remoteFirst}) {
+            for (const char* target : {"Text1", "Text4", "Frame1", "Run"})
                 QVERIFY2(!DragAndDrop(rig.window.findChild<QWidget*>(target), *data), target);
             QVERIFY(!DragAndDrop(&rig.window, *data));
         }
+        // Text is no file: refused beside the text boxes, which keep taking it as typing.
+        QVERIFY(!DragAndDrop(rig.window.findChild<QWidget*>("Frame1"), text));
+        QVERIFY(!DragAndDrop(&rig.window, text));
         QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
         QCOMPARE(rig.text4->text(), QString("c:\\sega\\genem\\genem.exe"));
         QVERIFY(rig.boxes.shown.empty());
