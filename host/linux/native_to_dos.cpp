@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/linux/drive_map.h"
@@ -49,12 +50,46 @@ std::string DriveMap::DosPathOfNative(const fs::path& given) const {
         throw HostError(HostErrorNumber::BadFileName,
                         given.string() + " is a folder, not a cartridge image or a program.");
     }
-    // Only the folder is followed through its links, as far as a drive needs: a link to an
-    // image elsewhere keeps its own name, as the user sees it beside the others.
-    const fs::path folder = fs::canonical(file.parent_path(), error);
+    // Links are followed only as far as a drive needs: a folder on the way is taken as it is
+    // written below the deepest drive it reaches, as DOS too would follow a link there, and
+    // the file's own name is kept, whatever it leads to.
+    std::vector<std::string> names;
+    for (const fs::path& part : file.relative_path()) {
+        if (!part.empty() && part != ".")
+            names.push_back(part.string());
+    }
+    // Written from a ".." on, a name depends on where the links before it lead.
+    std::size_t firstWritten = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "..")
+            firstWritten = i + 1;
+    }
     std::optional<DosLocation> place;
-    if (!error)
-        place = FromNative(folder);
+    std::size_t placeDepth = 0;
+    fs::path folderShown;
+    for (std::size_t folderLength = names.size() - 1;; --folderLength) {
+        fs::path folder = file.root_path();
+        for (std::size_t i = 0; i < folderLength; ++i)
+            folder /= names[i];
+        const fs::path real = fs::canonical(folder, error);
+        if (folderShown.empty())
+            folderShown = error ? folder : real;
+        std::optional<DosLocation> found;
+        if (!error)
+            found = FromNative(real);
+        if (found) {
+            const std::size_t depth = DriveRoot(found->drive).string().size();
+            // Of equally deep drives, the one found with the most links followed.
+            if (!place || depth > placeDepth) {
+                for (std::size_t i = folderLength; i + 1 < names.size(); ++i)
+                    found->components.push_back(names[i]);
+                place = found;
+                placeDepth = depth;
+            }
+        }
+        if (folderLength == firstWritten)
+            break;
+    }
     if (!place) {
         const std::vector<char> taken = Letters();
         char letter = 'D';
@@ -65,8 +100,7 @@ std::string DriveMap::DosPathOfNative(const fs::path& given) const {
         throw HostError(HostErrorNumber::PathNotFound,
                         "No drive of Cartivo reaches " + given.string() +
                             ".\rAdd a drive for its folder, for instance:\rln -s " +
-                            ShellWord((error ? file.parent_path() : folder).string()) + " " +
-                            ShellWord(entry.string()));
+                            ShellWord(folderShown.string()) + " " + ShellWord(entry.string()));
     }
     place->components.push_back(file.filename().string());
     for (const std::string& name : place->components) {

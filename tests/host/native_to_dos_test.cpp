@@ -38,6 +38,7 @@ protected:
         WriteFile(top / "elsewhere" / "lost.bin", "lost");
         fs::create_directory_symlink(top / "roms" / "nested", top / "shortcut");
         fs::create_symlink(top / "same" / "same.smd", top / "roms" / "alias.smd");
+        fs::create_directory_symlink(top / "elsewhere", top / "roms" / "outside");
     }
 
     LinuxHost MakeLinuxHost() const {
@@ -62,6 +63,10 @@ TEST_F(NativeToDosTest, AFileGoesThroughTheDeepestDriveWithItsNativeNames) {
         {"the deeper of two nested drives", top / "roms/nested/deep.bin", "E:\\deep.bin"},
         {"the lower letter of two equally deep", top / "same/same.smd", "F:\\same.smd"},
         {"a linked folder in the path", top / "shortcut/deep.bin", "E:\\deep.bin"},
+        {"a link on a drive to a folder off it is taken as written", top / "roms/outside/lost.bin",
+         "D:\\outside\\lost.bin"},
+        {"a \"..\" after a linked folder", top / "shortcut/../outside/lost.bin",
+         "D:\\outside\\lost.bin"},
         {"a link to a file keeps its own name", top / "roms/alias.smd", "D:\\alias.smd"},
         {"dots in the path", top / "roms/nested/../game.zip", "D:\\game.zip"},
         {"a file on Z: alone", top / "elsewhere/lost.bin",
