@@ -166,6 +166,16 @@ public:
     // in any process; nothing when one of them holds it.
     virtual std::unique_ptr<HostLock> TryLock(const std::string& name) = 0;
 
+    // What the desktop hands over: the DOS path of the native file (a relative path taken from
+    // the folder the program started in), through the drive whose folder holds it, the
+    // deepest one, the lower letter of two equally deep; the native names kept as they are.
+    // A missing file, a folder, and a file that no drive reaches are refused with a message
+    // that names the file, for a box.
+    virtual std::string DosPathOfNative(const std::string& nativePath) const = 0;
+    // A name of the file the path leads to, the same in every process on this machine however
+    // the path reaches it; the file need not exist.
+    virtual std::string FileIdentity(const std::string& path) const = 0;
+
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;
 };

@@ -1,16 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
+#include "launch/settings_file.h"
 #include "ui/application.h"
+#include "ui/command_line_options.h"
+#include "ui/handed_file.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
+#include "ui/single_window.h"
+
+namespace {
+
+// Relative to the folder Cartivo starts in, and so the same for the window it may be handed to.
+std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
+    if (!image)
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*image, error);
+    return error ? *image : absolute.string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, which needs a display.
+    const std::string programName =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string() : "cartivo";
+    const cartivo::ui::CommandLineOptions options =
+        cartivo::ui::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    using Action = cartivo::ui::CommandLineOptions::Action;
+    switch (options.action) {
+        case Action::Help:
+            std::cout << cartivo::ui::UsageText(programName);
+            return 0;
+        case Action::Version:
+            std::cout << cartivo::ui::VersionText();
+            return 0;
+        case Action::Misuse:
+            std::cerr << programName << ": " << options.problem << '\n'
+                      << cartivo::ui::UsageText(programName);
+            return cartivo::ui::kExitMisuse;
+        case Action::Start:
+            break;
+    }
+    const std::optional<std::string> image = AbsoluteImage(options.image);
+
+    // Qt sees the program's name alone: the image is ours, whatever it is called.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
     cartivo::host::QtMessageBoxPresenter boxes;
     // The period's colours and fonts, never the desktop theme's: Qt is told not to take them
     // from the desktop, and the period look set below replaces what it would.
     QApplication::setDesktopSettingsAware(false);
-    cartivo::ui::Application application(argc, argv);
+    cartivo::ui::Application application(qtArgc, qtArgv);
     // The desktop matches the windows to the menu entry and its icon by this name (on Wayland
     // the app id, on X11 the startup notification).
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
@@ -22,11 +70,39 @@ int main(int argc, char** argv) {
         setup.boxes = &boxes;
         setup.endProgram = [&window] { window->EndProgram(); };
         const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
+
+        cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
+        if (single.ClaimOrHandOver(image) == cartivo::ui::SingleWindow::Outcome::HandedOver)
+            return 0;
+
         cartivo::ui::MainWindow mainWindow(*host);
         window = &mainWindow;
+        // Hand-overs that come while the settings load wait for them, as the command line's.
+        bool loaded = false;
+        std::vector<std::string> waiting;
+        auto putImage = [&](const std::string& path) {
+            cartivo::ui::PutNativeFile(*host, mainWindow, path, cartivo::ui::FileSlot::Cartridge);
+        };
+        single.SetReceiver([&](const std::optional<std::string>& handed) {
+            if (!loaded) {
+                if (handed)
+                    waiting.push_back(*handed);
+                return;
+            }
+            if (handed)
+                putImage(*handed);
+            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        });
         if (!mainWindow.Load())
             return 0;
+        loaded = true;
         mainWindow.show();
+        if (image)
+            putImage(*image);
+        for (const std::string& handed : waiting)
+            putImage(handed);
         return application.exec();
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.

@@ -22,6 +22,7 @@
 #include "ui/file_selector.h"
 #include "ui/fixed_size.h"
 #include "ui/frame_scroll_bar.h"
+#include "ui/image_drop.h"
 #include "ui/keys_help.h"
 #include "ui/period_look.h"
 #include "ui/text_box.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(host::Host& host)
     BuildControls();
     BindHandlers();
     SetTabOrder();
+    new ImageDrop(*this, host_);  // owned by the window
     WatchTaskFailures();
     SetWindowPosition(kDesignTop, kDesignLeft);
 }

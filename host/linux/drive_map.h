@@ -39,6 +39,11 @@ public:
     // The DOS place of a native folder: the drive whose root is its longest prefix.
     std::optional<DosLocation> FromNative(const std::filesystem::path& folder) const;
 
+    // The DOS path of a native file for the user who hands it over: links followed only to
+    // find the drive, the file's own name kept; throws, naming the file, when it is missing,
+    // a folder, or on no drive.
+    std::string DosPathOfNative(const std::filesystem::path& file) const;
+
     char CurrentDrive() const { return currentDrive_; }
     void ChangeDrive(char letter);
     void ChangeDirectory(std::string_view dosPath);

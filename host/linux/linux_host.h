@@ -62,6 +62,9 @@ public:
     // A file <prefix>/<name>.lock.
     std::unique_ptr<HostLock> TryLock(const std::string& name) override;
 
+    std::string DosPathOfNative(const std::string& nativePath) const override;
+    std::string FileIdentity(const std::string& path) const override;
+
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;
 

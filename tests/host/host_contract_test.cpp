@@ -3,6 +3,7 @@
 // the fake host alike: the launch tests on the fake host mean something only while both agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ public:
         WriteFile(native, content);
     }
     std::string Content(const std::string& dosPath) { return ReadFile(Native(dosPath)); }
+    std::string NativeOf(const std::string& dosPath) const { return Native(dosPath).string(); }
 
 private:
     fs::path Native(const std::string& dosPath) const {
@@ -46,6 +48,7 @@ private:
 
 class FakeMachine {
 public:
+    FakeMachine() { host_.SetNativeFolder('C', "/native/c"); }
     host::Host& Host() { return host_; }
     void AddFolder(const std::string& dosPath) { host_.AddFolder(dosPath); }
     void AddFile(const std::string& dosPath, const std::string& content) {
@@ -53,6 +56,12 @@ public:
     }
     std::string Content(const std::string& dosPath) {
         return host_.Content(dosPath).value_or("(none)");
+    }
+    // C: in /native/c, names spelt as given.
+    std::string NativeOf(const std::string& dosPath) const {
+        std::string native = "/native/c/" + dosPath.substr(3);
+        std::replace(native.begin(), native.end(), '\\', '/');
+        return native;
     }
 
 private:
@@ -211,6 +220,31 @@ TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
     EXPECT_EQ(host.FindFirstFile("..\\*.MD"), "c.MD");
     host.ChangeDirectory("\\");
     EXPECT_EQ(host.CurrentFolder().DosText(), "C:\\");
+}
+
+TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesIt) {
+    host::Host& host = this->host;
+    EXPECT_EQ(host.DosPathOfNative(this->machine.NativeOf("C:\\Dir\\b.bin")), "C:\\Dir\\b.bin");
+    struct Refusal {
+        const char* dosPath;
+        HostErrorNumber number;
+    };
+    for (const Refusal& refusal : {Refusal{"C:\\Dir\\Sub.bin", HostErrorNumber::BadFileName},
+                                   Refusal{"C:\\Dir\\none.bin", HostErrorNumber::FileNotFound}}) {
+        const std::string native = this->machine.NativeOf(refusal.dosPath);
+        try {
+            host.DosPathOfNative(native);
+            ADD_FAILURE() << "no refusal of " << native;
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.number(), refusal.number) << native;
+            EXPECT_NE(std::string(error.what()).find(native), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_FALSE(host.FindFirstFile("C:\\Dir\\none.bin").size());
+    // One file, however its path is written; another file, another name.
+    EXPECT_EQ(host.FileIdentity("C:\\Dir\\b.bin"), host.FileIdentity("c:\\DIR\\.\\B.BIN"));
+    EXPECT_NE(host.FileIdentity("C:\\Dir\\b.bin"), host.FileIdentity("C:\\Dir\\A.BIN"));
+    EXPECT_EQ(host.FileIdentity("C:\\Dir\\Cartivo.ini"), host.FileIdentity("c:\\DIR\\Cartivo.ini"));
 }
 
 }  // namespace

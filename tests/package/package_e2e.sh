@@ -14,9 +14,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # What this test drives and checks with, installed before anything looks for it.
 source "$root/scripts/packages.sh"
 install_packages xvfb xdotool x11-utils imagemagick zip python3 binutils desktop-file-utils \
-    appstream groff-base man-db lintian
+    appstream groff-base man-db lintian libgtk-3-bin
 for tool in Xvfb xdotool xprop import identify zip python3 readelf desktop-file-validate \
-            appstreamcli groff man lintian apt-get; do
+            appstreamcli groff man lintian apt-get gtk-launch; do
     command -v "$tool" >/dev/null || fail "$tool is missing after the install step"
 done
 sudo_cmd=()
@@ -104,6 +104,9 @@ grep -q '^[EWIP]:' <<<"$report" && fail "appstreamcli: $report"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the AppStream data does not launch $id.desktop"
 grep -qx "Icon=$id" "$menu_file" || fail "the menu entry does not name the icon $id"
+grep -qx 'MimeType=application/x-genesis-rom;application/zip;' "$menu_file" ||
+    fail "the menu entry does not offer itself for cartridge images: $(grep MimeType "$menu_file")"
+grep -q '^Exec=.* %f$' "$menu_file" || fail "the menu entry takes no file: $(grep Exec "$menu_file")"
 [ -n "$manual" ] || fail "no manual page in section 6"
 [ "$(man -w 6 cartivo)" = "$manual" ] || fail "man finds $(man -w 6 cartivo 2>&1), not $manual"
 report="$(zcat -f "$manual" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)"
@@ -134,9 +137,11 @@ prefix="$home/.local/share/cartivo"
 c="$prefix/drive_c"
 
 display="$DISPLAY"
+runtime="$work/runtime"
+mkdir -m 0700 "$runtime"
 
 (cd "$elsewhere" && exec env -u CARTIVO_PREFIX -u XDG_DATA_HOME -u WAYLAND_DISPLAY \
-    -u QT_QPA_PLATFORM HOME="$home" DISPLAY="$display" "${command[@]}") &
+    -u QT_QPA_PLATFORM HOME="$home" DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" "${command[@]}") &
 app=$!
 
 source "$root/tests/support/window_steps.sh"
@@ -193,6 +198,27 @@ app=""
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' ||
     fail "the emulator path was not saved: $(sed -n 2p "$c/Cartivo.ini")"
+
+echo "open a cartridge through the installed menu entry with gtk-launch: it is in the slot"
+(cd "$work" && printf 'other image' >other.bin && zip -q "$c/ROMS/OTHER.ZIP" other.bin)
+rm -f "$c/EMU/args.txt"
+(cd "$elsewhere" && env -u CARTIVO_PREFIX -u XDG_DATA_HOME -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    HOME="$home" DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" gtk-launch "$id" "$c/ROMS/OTHER.ZIP") ||
+    fail "gtk-launch $id failed"
+main="$(wait_window "$title")"
+app="$(xdotool getwindowpid "$main")"
+[ "$(readlink "/proc/$app/exe")" = "$program" ] || fail "gtk-launch started $(readlink "/proc/$app/exe")"
+xdotool windowfocus --sync "$main"
+click_at 272 229                         # Run: the image from the menu entry, ZIP support ticked
+for _ in $(seq 600); do [ -f "$c/EMU/args.txt" ] && break; sleep 0.1; done
+[ -f "$c/EMU/args.txt" ] || fail "the emulator was not started; windows: $(shown_windows)"
+printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\OTHER.BIN' | cmp -s - "$c/EMU/args.txt" ||
+    fail "the emulator got $(tr '\n' ' ' <"$c/EMU/args.txt")"
+[ "$(cat "$c/CV.TMP/OTHER.BIN")" = "other image" ] || fail "the image was not unpacked"
+click_at 352 229                         # Quit
+for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Quit did not end the program started by gtk-launch"
+app=""
 
 echo "remove with apt: no file of the package is left"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y cartivo >"$work/apt.log" 2>&1 ||

@@ -574,6 +574,43 @@ bool FakeHost::SameFile(const std::string& first, const std::string& second) con
     }
 }
 
+void FakeHost::SetNativeFolder(char letter, const std::string& nativeFolder) {
+    nativeFolders_[host::ToUpperAscii(letter)] = nativeFolder;
+}
+
+// Native paths as plain text: no links and no working folder, so only absolute paths under a
+// drive's native folder reach a file.
+std::string FakeHost::DosPathOfNative(const std::string& nativePath) const {
+    std::optional<char> best;
+    std::size_t bestLength = 0;
+    for (const auto& [letter, folder] : nativeFolders_) {
+        const std::string root = folder.ends_with('/') ? folder : folder + "/";
+        if (nativePath.starts_with(root) && (!best || root.size() > bestLength)) {
+            best = letter;
+            bestLength = root.size();
+        }
+    }
+    if (!best) {
+        throw HostError(HostErrorNumber::PathNotFound,
+                        "No drive of Cartivo reaches " + nativePath + ".");
+    }
+    std::string dos = std::string(1, *best) + ":";
+    std::string rest = nativePath.substr(bestLength);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    dos += "\\" + rest;
+    const Entry* entry = Find(Resolve(dos).Key());
+    if (!entry)
+        throw HostError(HostErrorNumber::FileNotFound,
+                        "Cartivo cannot find the file " + nativePath + ".");
+    if (entry->folder)
+        throw HostError(HostErrorNumber::BadFileName, nativePath + " is a folder.");
+    return dos;
+}
+
+std::string FakeHost::FileIdentity(const std::string& path) const {
+    return Resolve(path).Key();
+}
+
 int FakeHost::MessageBox(const std::string& text, int style, const std::string& title) {
     return boxes_ ? boxes_->Show(text, style, title) : host::box::PressedOk;
 }

@@ -59,6 +59,9 @@ public:
     void AddFolder(const std::string& path);
     // Writes the file, making its folders; a DOS program when dosProgram is set.
     void AddFile(const std::string& path, const std::string& content, bool dosProgram = false);
+    // The native folder that holds the drive's files, for the native paths the desktop hands
+    // over; a drive without one reaches none.
+    void SetNativeFolder(char letter, const std::string& nativeFolder);
     void SetReadOnly(const std::string& path);
     // A folder that the unpacker we ship leaves behind when it is killed part way.
     void AddUnpackerLeftover(const std::string& path);
@@ -123,6 +126,8 @@ public:
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
     bool SameFile(const std::string& first, const std::string& second) const override;
     std::unique_ptr<host::HostLock> TryLock(const std::string& name) override;
+    std::string DosPathOfNative(const std::string& nativePath) const override;
+    std::string FileIdentity(const std::string& path) const override;
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;
 
@@ -164,6 +169,7 @@ private:
 
     host::MessageBoxPresenter* boxes_;
     std::map<char, DriveKind> drives_;
+    std::map<char, std::string> nativeFolders_;
     std::map<std::string, Entry> entries_;  // by Place::Key, drive roots too
     char currentDrive_ = 'C';
     std::map<char, std::vector<std::string>> currentDirectories_;

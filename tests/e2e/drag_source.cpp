@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A window for the end-to-end tests that starts a drag of the files or addresses on its command
+// line when the mouse is pressed on it, as a file manager does, and prints how the drop ended:
+// "copy", "move", "link" or "ignored". It stays until it is ended, as a file manager does: the
+// window dropped on may ask for the data after the drag has ended here.
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class DragSource final : public QWidget {
+public:
+    explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* drag = new QDrag(this);  // Qt owns it once exec has begun
+        auto* data = new QMimeData;
+        data->setUrls(urls_);
+        drag->setMimeData(data);
+        const Qt::DropAction action =
+            drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        const char* said = action == Qt::CopyAction   ? "copy"
+                           : action == Qt::MoveAction ? "move"
+                           : action == Qt::LinkAction ? "link"
+                                                      : "ignored";
+        std::printf("%s\n", said);
+        std::fflush(stdout);
+    }
+
+private:
+    QList<QUrl> urls_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QList<QUrl> urls;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        urls.append(argument.contains("://") ? QUrl(argument) : QUrl::fromLocalFile(argument));
+    }
+    DragSource source(urls);
+    source.setWindowTitle("Drag source");
+    source.setGeometry(700, 500, 160, 120);
+    source.show();
+    return application.exec();
+}

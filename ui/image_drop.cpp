@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/image_drop.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "ui/handed_file.h"
+#include "ui/main_window.h"
+
+namespace cartivo::ui {
+
+namespace {
+
+std::optional<std::string> FirstLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return std::nullopt;
+    const QUrl first = data->urls().first();
+    if (!first.isLocalFile() || first.toLocalFile().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(first.toLocalFile()).toStdString();
+}
+
+}  // namespace
+
+ImageDrop::ImageDrop(MainWindow& window, host::Host& host)
+    : QObject(&window), window_(window), host_(host) {
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+    // The text boxes take drops of their own, text among them; here they take files only.
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->acceptDrops())
+            control->installEventFilter(this);
+    }
+}
+
+bool ImageDrop::eventFilter(QObject* watched, QEvent* event) {
+    // A drag of text alone stays the text boxes' own, as typing is; files and addresses are
+    // handled here wherever they are dropped.
+    const bool carriesFiles = [event] {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop: {
+                const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
+                return data && data->hasUrls();
+            }
+            default:
+                return false;
+        }
+    }();
+    if (!carriesFiles && watched != &window_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (FirstLocalFile(drag->mimeData())) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<std::string> file = FirstLocalFile(drop->mimeData());
+            if (!file) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            // After the drop is answered: a box for a file on no drive must not keep the
+            // program that dragged it waiting.
+            QTimer::singleShot(0, this, [this, path = *file] {
+                PutNativeFile(host_, window_, path, SlotForDroppedFile(path));
+            });
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace cartivo::ui

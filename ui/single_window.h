@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+namespace cartivo::ui {
+
+// One window per settings file: two windows on one file would lose settings, since the last
+// Quit wins. The first start holds a lock and listens on a local socket in the user's runtime
+// folder, both named from the file's identity; a later start hands its image there and ends.
+// The lock goes with the process however it ends, so a killed Cartivo blocks nobody.
+class SingleWindow final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleWindow(const std::string& settingsIdentity);
+    ~SingleWindow() override;
+
+    enum class Outcome { FirstWindow, HandedOver };
+    // FirstWindow: this process keeps the window and now listens. HandedOver: a running one
+    // took the image (if any) and came to the front. Throws std::runtime_error when neither
+    // can be done.
+    Outcome ClaimOrHandOver(const std::optional<std::string>& image);
+
+    // Called on this thread for each later start's hand-over, with its image if it had one.
+    void SetReceiver(std::function<void(const std::optional<std::string>&)> receiver) {
+        receiver_ = std::move(receiver);
+    }
+
+    QString socketPath() const { return socketPath_; }
+
+private:
+    bool TryHandOver(const std::optional<std::string>& image) const;
+    void Receive(QLocalSocket* socket);
+
+    QString lockPath_;
+    QString socketPath_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+    std::function<void(const std::optional<std::string>&)> receiver_;
+};
+
+}  // namespace cartivo::ui
