@@ -120,7 +120,7 @@ std::string LinuxHost::DosPathOfNative(const std::string& nativePath) const {
 
 std::string LinuxHost::FileIdentity(const std::string& path) const {
     std::error_code error;
-    const fs::path native = NativePath(path);
+    const fs::path native = drives_.Resolve(path).native;
     const fs::path real = fs::weakly_canonical(native, error);
     return (error ? native : real).string();
 }

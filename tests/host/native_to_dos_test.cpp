@@ -88,7 +88,7 @@ TEST_F(NativeToDosTest, AFileGoesThroughTheDeepestDriveWithItsNativeNames) {
         const std::string dos = host.DosPathOfNative(c.native.string());
         EXPECT_EQ(dos, expected) << c.native;
         // The DOS text leads back to the file that was handed over.
-        EXPECT_TRUE(fs::equivalent(host.NativePath(dos), c.native)) << dos;
+        EXPECT_TRUE(fs::equivalent(host.FileIdentity(dos), c.native)) << dos;
     }
 }
 
