@@ -179,7 +179,7 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
         return {};
     const fs::path folder = location.native.parent_path();
     const DosPattern namePattern(location.components.back());
-    if (!IsDirectory(folder))
+    if (!cartivo::host::IsDirectory(folder))
         return {};
 
     // Only matching names are sorted: a folder of thousands of files is searched for a few.
@@ -324,6 +324,10 @@ std::string LinuxHost::DirectoryPath(const std::string& path) const {
     return location.DosText();
 }
 
+bool LinuxHost::IsDirectory(const std::string& path) const {
+    return cartivo::host::IsDirectory(drives_.Resolve(path).native);
+}
+
 namespace {
 
 void SortIgnoringCase(std::vector<std::string>& names) {
@@ -359,7 +363,7 @@ std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) con
     std::error_code error;
     for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
         const std::string name = entry.path().filename().string();
-        if (!IsHiddenName(name) && IsDirectory(entry.path()))
+        if (!IsHiddenName(name) && cartivo::host::IsDirectory(entry.path()))
             names.push_back(name);
     }
     if (error)
