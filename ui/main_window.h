@@ -39,10 +39,6 @@ public:
     // Lets every window close and the event loop end; the host's end of the program.
     void EndProgram();
 
-    const std::string& path() const { return launcher_.path(); }
-    bool FileExist(const std::string& fichier) const { return launcher_.FileExist(fichier); }
-    launch::Launcher& launcher() { return launcher_; }
-
     // The secondary windows, made at their first showing; null before it.
     FileSelector* gameFileSelector() const { return gameSelector_.get(); }
     FileSelector* exeFileSelector() const { return exeSelector_.get(); }
