@@ -29,39 +29,27 @@ int FramesFromLine(const std::string& line) {
                                        static_cast<double>(kMaximumFrames)));
 }
 
-// The kinds of line, each with the member it fills.
-struct TextLine {
-    std::string LaunchSettings::*member;
-    void Read(const std::string& line, LaunchSettings& settings) const { settings.*member = line; }
-    std::string Write(const LaunchSettings& settings) const { return settings.*member; }
-};
-struct FramesLine {
-    int LaunchSettings::*member;
+std::string Unchanged(const std::string& text) {
+    return text;
+}
+
+std::string PositionText(float position) {
+    return NumberToText(position);
+}
+
+// A kind of line: the member it fills, and how the line's text gives the value and back.
+template <typename Value, auto FromLine, auto ToLine>
+struct LineOf {
+    Value LaunchSettings::*member;
     void Read(const std::string& line, LaunchSettings& settings) const {
-        settings.*member = FramesFromLine(line);
+        settings.*member = FromLine(line);
     }
-    std::string Write(const LaunchSettings& settings) const {
-        return FrameDigits(settings.*member);
-    }
+    std::string Write(const LaunchSettings& settings) const { return ToLine(settings.*member); }
 };
-struct CheckLine {
-    int LaunchSettings::*member;
-    void Read(const std::string& line, LaunchSettings& settings) const {
-        settings.*member = CheckStateFromLine(line);
-    }
-    std::string Write(const LaunchSettings& settings) const {
-        return CheckStateLine(settings.*member);
-    }
-};
-struct PositionLine {
-    float LaunchSettings::*member;
-    void Read(const std::string& line, LaunchSettings& settings) const {
-        settings.*member = PositionFromLine(line);
-    }
-    std::string Write(const LaunchSettings& settings) const {
-        return NumberToText(settings.*member);
-    }
-};
+using TextLine = LineOf<std::string, Unchanged, Unchanged>;
+using FramesLine = LineOf<int, FramesFromLine, FrameDigits>;
+using CheckLine = LineOf<int, CheckStateFromLine, CheckStateLine>;
+using PositionLine = LineOf<float, PositionFromLine, PositionText>;
 
 struct Field {
     std::size_t line;  // counted from 1, as the header is
