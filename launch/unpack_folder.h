@@ -27,7 +27,7 @@ std::string UnpackFolderInUseText();
 // C:\CV.TMP, where a packed image is unpacked and where an image that a DOS emulator cannot
 // open where it lies is placed under an 8.3 name. Every launcher on the same drives shares
 // the one folder, so one holds it at a time: once taken it is kept while an emulator may read
-// what a Run put there, until it is let go cleared, or the launcher ends.
+// what a Run put there, until Quit has cleared it and let it go, or the launcher ends.
 class UnpackFolder {
 public:
     explicit UnpackFolder(host::Host& host) : host_(host) {}
