@@ -85,6 +85,9 @@ public:
     // The full path of an existing directory as the host spells it ("C:\" at a root). A drive
     // text such as "d:" gives that drive's current directory.
     virtual std::string DirectoryPath(const std::string& path) const = 0;
+    // Whether the path names an existing folder, as DirectoryPath would find it; false for a
+    // file or nothing there. A drive that cannot be reached still throws.
+    virtual bool IsDirectory(const std::string& path) const = 0;
     // Sub-folders and ordinary files of a directory, hidden ones left out, sorted ignoring case.
     // Files match any of the ";"-separated patterns.
     virtual std::vector<std::string> ListDirectories(const std::string& path) const = 0;

@@ -5,15 +5,16 @@
 
 namespace cartivo::launch {
 
-// The option values kept between runs; while the launcher runs they live in the window.
+// The option values kept between runs; while the launcher runs they live in the window. Their
+// defaults are the settings file's, where a missing line stands for its default.
 struct LaunchSettings {
-    std::string emulatorPath = "C:\\SEGA\\GENESIS\\GENEM.EXE";
-    std::string language = "1 - USA text in game";
-    int frames = 2;
+    std::string emulatorPath;
+    std::string language;
+    int frames = 0;
     int noSound = 0;
     int z80On = 0;
-    float windowTop = 100.0f;  // twips, kept as read so an unmoved window writes them back
-    float windowLeft = 100.0f;
+    float windowTop = 0.0f;  // twips, kept as read so an unmoved window writes them back
+    float windowLeft = 0.0f;
     int zipSupport = 0;
     int fakeZ80 = 0;
     int joypad = 0;

@@ -1,11 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
-#include <array>
-#include <map>
-#include <vector>
-
 #include "host/dos_path.h"
-#include "host/dos_pattern.h"
 #include "host/host_error.h"
 #include "launch/launcher.h"
 
@@ -14,10 +8,6 @@ namespace cartivo::launch {
 using host::HostError;
 
 namespace {
-
-constexpr int kPollLimit = 1000;
-constexpr std::array<const char*, 3> kImagePatterns = {"C:\\CV.TMP\\*.BIN", "C:\\CV.TMP\\*.MD",
-                                                       "C:\\CV.TMP\\*.SMD"};
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
@@ -36,93 +26,7 @@ private:
     LauncherControls& controls_;
 };
 
-// The ordinary files of the unpack folder as one listing showed them, searched as the host's
-// find-first-file searches: the first match in byte order of the names.
-class UnpackedFiles {
-public:
-    explicit UnpackedFiles(std::vector<std::string> names) : names_(std::move(names)) {
-        std::sort(names_.begin(), names_.end());
-    }
-
-    std::string FindFirstFile(const std::string& pattern) const {
-        auto [answer, isNew] = answers_.try_emplace(pattern);
-        if (isNew) {
-            const host::DosPattern namePattern(pattern.substr(pattern.find_last_of('\\') + 1));
-            const auto match = std::find_if(names_.begin(), names_.end(), [&](const auto& name) {
-                return namePattern.Matches(name);
-            });
-            if (match != names_.end())
-                answer->second = *match;
-        }
-        return answer->second;
-    }
-
-private:
-    std::vector<std::string> names_;
-    mutable std::map<std::string, std::string> answers_;
-};
-
 }  // namespace
-
-std::string UnpackFolderInUseText() {
-    return std::string(kUnpackDirectory) +
-           " is in use by another Cartivo\rQuit that Cartivo first, or run the image from it.";
-}
-
-bool Launcher::HoldUnpackFolder() {
-    if (!unpackLock_)
-        unpackLock_ = host_.TryLock(kUnpackLockName);
-    return unpackLock_ != nullptr;
-}
-
-void Launcher::ClearUnpackDir() {
-    // A link in place of the folder (made by hand, by a sync tool, restored from a backup)
-    // leads to someone's own files: the link goes, and what it leads to stays.
-    if (host_.IsLink(kUnpackDirectory)) {
-        host_.RemoveDirectory(kUnpackDirectory);
-        return;
-    }
-    const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
-    if (host_.FindFirstFile(pattern).empty())
-        return;
-    host_.DeleteFiles(pattern);
-    // An unpacker killed part way leaves its staging folder, which would keep the folder, and
-    // so every later packed Run, from going on.
-    host_.RemoveUnpackerLeftovers(kUnpackDirectory);
-    host_.RemoveDirectory(kUnpackDirectory);
-}
-
-bool Launcher::FolderExists(const std::string& path) const {
-    try {
-        host_.DirectoryPath(path);
-        return true;
-    } catch (const HostError& error) {
-        if (error.number() == host::HostErrorNumber::PathNotFound)
-            return false;
-        throw;
-    }
-}
-
-std::string Launcher::FindUnpackedImage() {
-    // The poll runs once the unpacker has ended, when the folder no longer changes, so one
-    // listing answers every search; listing the folder at each of the up to 2,997 searches
-    // froze the window for minutes on archives of many small files.
-    const UnpackedFiles unpacked(host_.ListFiles(kUnpackDirectory, "*.*"));
-    for (const char* pattern : kImagePatterns) {
-        int count = 0;
-        bool found = false;
-        // The folder is settled, so the first search decides; the count only keeps the limit.
-        while (++count < kPollLimit) {
-            if (!unpacked.FindFirstFile(pattern).empty()) {
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            return unpacked.FindFirstFile(pattern);
-    }
-    return {};
-}
 
 std::string Launcher::PathFromRoot(const std::string& path) const {
     const host::DosPathParts parts = host::SplitDosPath(path);
@@ -162,16 +66,8 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
     }
 
     try {
-        // Another launcher's emulator may be reading its image there.
-        if (!HoldUnpackFolder())
+        if (!unpackFolder_.PrepareForUnpacking(fromRoot))
             return fail(UnpackFolderInUseText());
-        ClearUnpackDir();
-        // The clearing leaves a folder that holds no ordinary file; it is used as it stands,
-        // where making it again would fail and stop every packed Run until it was removed.
-        if (!FolderExists(kUnpackDirectory))
-            host_.MakeDirectory(kUnpackDirectory);
-        host_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
-                                          "I'll be deleted later...", fromRoot});
     } catch (const HostError& error) {
         return fail(std::string("The unpack folder ") + kUnpackDirectory +
                     " cannot be prepared: " + error.what());
@@ -206,7 +102,7 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
 
     std::string image;
     try {
-        image = FindUnpackedImage();
+        image = unpackFolder_.FindUnpackedImage();
     } catch (const HostError& error) {
         return fail(error.what());
     }

@@ -20,10 +20,7 @@ void Launcher::SaveSettings() {
 QuitOutcome Launcher::Quit() {
     try {
         // Another launcher's folder is left to it, which clears it at its own Quit.
-        if (HoldUnpackFolder()) {
-            ClearUnpackDir();
-            unpackLock_.reset();
-        }
+        unpackFolder_.ClearAndLetGo();
     } catch (const HostError& error) {
         host_.MessageBox(
             std::string("Cannot clear the unpack folder ") + kUnpackDirectory + "\r" + error.what(),

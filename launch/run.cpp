@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
-#include "host/text_encoding.h"
 #include "launch/command_line.h"
 #include "launch/launcher.h"
 
@@ -18,13 +16,14 @@ std::string UpToLastSeparator(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// The file name of a path, as characters: the launcher's texts are UTF-8, and other bytes
-// are Windows-1252, as the Windows version wrote them.
-std::u32string FileNameCharacters(const std::string& path) {
-    std::string name = path.substr(UpToLastSeparator(path).size());
-    if (host::DriveLetterOf(name))
-        name.erase(0, 2);
-    return host::DecodeUtf8(host::DecodeLine(name)).value_or(std::u32string());
+std::string CannotStartText(const EmulatorLocation& emulator, const std::string& reason) {
+    return "Cannot start " + emulator.program + " in " + emulator.directory + "\r" + reason;
+}
+
+std::string CannotGiveText(const EmulatorLocation& emulator, const std::string& image,
+                           const std::string& reason) {
+    return "Cannot give the image " + image + " to " + emulator.program +
+           ", which runs in DOS and sees only 8.3 names\r" + reason;
 }
 
 }  // namespace
@@ -75,116 +74,86 @@ void Launcher::Run() {
 
 std::optional<ImagePlacement> Launcher::ImageForEmulator(const EmulatorLocation& emulator,
                                                          const std::string& image) {
-    ImagePlacement placement{image};
     // An empty path stays empty, as the emulator is given it; a native emulator opens any path.
     if (image.empty() || !host_.IsDosProgram(emulator.rebuiltPath) || host_.DosCanOpen(image))
-        return placement;
-    if (!HoldUnpackFolder())
-        return std::nullopt;
-    // Images are never placed through a link into a folder that is not the launcher's.
-    if (host_.IsLink(kUnpackDirectory))
-        host_.RemoveDirectory(kUnpackDirectory);
-    if (!FolderExists(kUnpackDirectory)) {
-        host_.MakeDirectory(kUnpackDirectory);
-        placement.madeFolder = true;
-    }
-    try {
-        // Images placed before stay until the folder is cleared, so a later Run of one gives
-        // the place it has; a copy is never known again, as its image may have changed since.
-        const std::vector<std::string> files = host_.ListFiles(kUnpackDirectory, "*.*");
-        for (const std::string& file : files) {
-            const std::string path = host::JoinDosPath(kUnpackDirectory, file);
-            if (host_.SameFile(path, image) && host_.DosCanOpen(path)) {
-                placement.path = path;
-                return placement;
-            }
-        }
-        host::UniqueNames names;
-        for (const std::string& file : files)
-            names.Reserve(file);
-        for (const std::string& folder : host_.ListDirectories(kUnpackDirectory))
-            names.Reserve(folder);
-        const std::string wanted = host::ToDosName(FileNameCharacters(image));
-        std::string name = names.Take(wanted);
-        // A link whose file has gone is in neither listing, yet holds its name.
-        while (!host_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
-            name = names.Take(wanted);
-        placement.path = host::JoinDosPath(kUnpackDirectory, name);
-        host_.LinkOrCopyFile(image, placement.path);
-        placement.madeEntry = true;
-        return placement;
-    } catch (const HostError&) {
-        TakeBack(placement);
-        throw;
-    }
+        return ImagePlacement{image};
+    return unpackFolder_.Place(image);
 }
 
-void Launcher::TakeBack(const ImagePlacement& placement) {
-    try {
-        if (placement.madeEntry)
-            host_.DeleteFiles(placement.path);
-        // The host removes only an empty folder, so one that holds more than this Run's
-        // entry stays.
-        if (placement.madeFolder)
-            host_.RemoveDirectory(kUnpackDirectory);
-    } catch (const HostError&) {
-        // The failure that led here is the one to report.
-    }
-}
-
-void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string& image) {
-    const std::string before = host_.CurrentDirectory();
-    std::optional<std::string> emulatorDriveBefore;
-    // Leave the drives as Run found them, so the next Run and the selectors start there.
-    const auto putBack = [&] {
+// Puts the current drive, and the current folders of it and of the emulator's drive, back as
+// Run found them, unless the emulator was started: the next Run and the selectors then start
+// where the user left them.
+class DrivesPutBack {
+public:
+    explicit DrivesPutBack(host::Host& host) : host_(host), before_(host.CurrentDirectory()) {}
+    ~DrivesPutBack() {
+        if (kept_)
+            return;
         try {
-            if (emulatorDriveBefore)
-                host_.ChangeDirectory(*emulatorDriveBefore);
-            host_.ChangeDirectory(before);
-            host_.ChangeDrive(before.substr(0, 2));
+            if (emulatorDriveBefore_)
+                host_.ChangeDirectory(*emulatorDriveBefore_);
+            host_.ChangeDirectory(before_);
+            host_.ChangeDrive(before_.substr(0, 2));
         } catch (const HostError&) {
             // When the way back fails too, the failure before it is still the one to report.
         }
-    };
-    try {
-        host_.ChangeDrive(emulator.directory.substr(0, 2));
-        emulatorDriveBefore = host_.CurrentDirectory();
-        host_.ChangeDirectory(emulator.directory);
-        // A relative image path is the emulator's, so it is placed from the emulator's folder.
-        std::optional<ImagePlacement> placed;
-        const auto refuse = [&](const std::string& reason) {
-            putBack();
-            host_.MessageBox("Cannot give the image " + image + " to " + emulator.program +
-                                 ", which runs in DOS and sees only 8.3 names\r" + reason,
-                             host::box::StopIcon, "Run");
-        };
-        try {
-            placed = ImageForEmulator(emulator, image);
-        } catch (const HostError& error) {
-            refuse(error.what());
-            return;
-        }
-        if (!placed) {
-            refuse(UnpackFolderInUseText());
-            return;
-        }
-        const ImagePlacement& placement = *placed;
-        try {
-            // The launcher never watches the emulator.
-            host_.StartProgram(
-                BuildCommandLine(emulator.program, placement.path, ReadControls(controls_)),
-                host::WindowStyle::Normal, host::ErrorOutput::Inherit,
-                host::TaskFollowUp::Detached);
-        } catch (const HostError&) {
-            TakeBack(placement);
-            throw;
-        }
-    } catch (const HostError& error) {
-        putBack();
-        host_.MessageBox(
-            "Cannot start " + emulator.program + " in " + emulator.directory + "\r" + error.what(),
-            host::box::StopIcon, "Run");
     }
+    DrivesPutBack(const DrivesPutBack&) = delete;
+    DrivesPutBack& operator=(const DrivesPutBack&) = delete;
+
+    void Enter(const std::string& directory) {
+        host_.ChangeDrive(directory.substr(0, 2));
+        emulatorDriveBefore_ = host_.CurrentDirectory();
+        host_.ChangeDirectory(directory);
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    host::Host& host_;
+    const std::string before_;
+    std::optional<std::string> emulatorDriveBefore_;
+    bool kept_ = false;
+};
+
+void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string& image) {
+    std::optional<std::string> failure;
+    {
+        DrivesPutBack drives(host_);
+        failure = StartFromItsFolder(emulator, image, drives);
+        if (!failure)
+            drives.Keep();
+    }
+    if (failure)
+        host_.MessageBox(*failure, host::box::StopIcon, "Run");
+}
+
+std::optional<std::string> Launcher::StartFromItsFolder(const EmulatorLocation& emulator,
+                                                        const std::string& image,
+                                                        DrivesPutBack& drives) {
+    try {
+        drives.Enter(emulator.directory);
+    } catch (const HostError& error) {
+        return CannotStartText(emulator, error.what());
+    }
+    // A relative image path is the emulator's, so it is placed from the emulator's folder.
+    std::optional<ImagePlacement> placement;
+    try {
+        placement = ImageForEmulator(emulator, image);
+    } catch (const HostError& error) {
+        return CannotGiveText(emulator, image, error.what());
+    }
+    if (!placement)
+        return CannotGiveText(emulator, image, UnpackFolderInUseText());
+    try {
+        // The launcher never watches the emulator.
+        host_.StartProgram(
+            BuildCommandLine(emulator.program, placement->path, ReadControls(controls_)),
+            host::WindowStyle::Normal, host::ErrorOutput::Inherit, host::TaskFollowUp::Detached);
+    } catch (const HostError& error) {
+        unpackFolder_.TakeBack(*placement);
+        return CannotStartText(emulator, error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace cartivo::launch

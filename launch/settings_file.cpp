@@ -2,8 +2,10 @@
 #include "launch/settings_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "host/number_text.h"
 
@@ -20,22 +22,74 @@ float PositionFromLine(const std::string& line) {
     return static_cast<float>(std::clamp(TextToNumber(line), -kLargest, kLargest));
 }
 
+// Halfway values go to the even neighbour: 2.5 gives 2, 3.5 gives 4.
+int FramesFromLine(const std::string& line) {
+    const double rounded = std::nearbyint(TextToNumber(line));
+    return static_cast<int>(std::clamp(rounded, static_cast<double>(kMinimumFrames),
+                                       static_cast<double>(kMaximumFrames)));
+}
+
+std::string Unchanged(const std::string& text) {
+    return text;
+}
+
+std::string PositionText(float position) {
+    return NumberToText(position);
+}
+
+// A kind of line: the member it fills, and how the line's text gives the value and back.
+template <typename Value, auto FromLine, auto ToLine>
+struct LineOf {
+    Value LaunchSettings::*member;
+    void Read(const std::string& line, LaunchSettings& settings) const {
+        settings.*member = FromLine(line);
+    }
+    std::string Write(const LaunchSettings& settings) const { return ToLine(settings.*member); }
+};
+using TextLine = LineOf<std::string, Unchanged, Unchanged>;
+using FramesLine = LineOf<int, FramesFromLine, FrameDigits>;
+using CheckLine = LineOf<int, CheckStateFromLine, CheckStateLine>;
+using PositionLine = LineOf<float, PositionFromLine, PositionText>;
+
+struct Field {
+    std::size_t line;  // counted from 1, as the header is
+    std::variant<TextLine, FramesLine, CheckLine, PositionLine> kind;
+    // What a new file holds, and what a missing line stands for.
+    const char* defaultLine;
+};
+
+// Every line after the header, in the file's order. The positions' defaults read "100" without
+// the blank of a saved one (" 100"): the default file is fixed letter for letter, and the
+// reader takes both forms.
+constexpr std::array<Field, kSettingsLineCount - 1> kFields = {{
+    {2, TextLine{&LaunchSettings::emulatorPath}, "C:\\SEGA\\GENESIS\\GENEM.EXE"},
+    {3, TextLine{&LaunchSettings::language}, "1 - USA text in game"},
+    {4, FramesLine{&LaunchSettings::frames}, "2"},
+    {5, CheckLine{&LaunchSettings::noSound}, "0"},
+    {6, CheckLine{&LaunchSettings::z80On}, "0"},
+    {7, PositionLine{&LaunchSettings::windowTop}, "100"},
+    {8, PositionLine{&LaunchSettings::windowLeft}, "100"},
+    {9, CheckLine{&LaunchSettings::zipSupport}, "0"},
+    {10, CheckLine{&LaunchSettings::fakeZ80}, "0"},
+    {11, CheckLine{&LaunchSettings::joypad}, "0"},
+}};
+
+constexpr bool LinesFollowTheHeaderInOrder() {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (kFields[i].line != i + 2)
+            return false;
+    }
+    return true;
+}
+static_assert(LinesFollowTheHeaderInOrder());
+
 }  // namespace
 
 std::vector<std::string> DefaultSettingsLines() {
-    // The positions read "100" without the blank of a saved one (" 100"): the default file is
-    // fixed letter for letter, and the reader takes both forms.
-    return {kSettingsHeader,
-            "C:\\SEGA\\GENESIS\\GENEM.EXE",
-            "1 - USA text in game",
-            "2",
-            "0",
-            "0",
-            "100",
-            "100",
-            "0",
-            "0",
-            "0"};
+    std::vector<std::string> lines = {kSettingsHeader};
+    for (const Field& field : kFields)
+        lines.push_back(field.defaultLine);
+    return lines;
 }
 
 int CheckStateFromLine(const std::string& line) {
@@ -47,48 +101,20 @@ std::string CheckStateLine(int value) {
 }
 
 std::vector<std::string> FormatSettings(const LaunchSettings& settings) {
-    return {kSettingsHeader,
-            settings.emulatorPath,
-            settings.language,
-            FrameDigits(settings.frames),
-            CheckStateLine(settings.noSound),
-            CheckStateLine(settings.z80On),
-            NumberToText(settings.windowTop),
-            NumberToText(settings.windowLeft),
-            CheckStateLine(settings.zipSupport),
-            CheckStateLine(settings.fakeZ80),
-            CheckStateLine(settings.joypad)};
+    std::vector<std::string> lines = {kSettingsHeader};
+    for (const Field& field : kFields)
+        lines.push_back(
+            std::visit([&](const auto& kind) { return kind.Write(settings); }, field.kind));
+    return lines;
 }
 
 LaunchSettings ParseSettings(const std::vector<std::string>& lines) {
     LaunchSettings settings;
-    auto line = [&](std::size_t number) -> const std::string* {
-        return number <= lines.size() ? &lines[number - 1] : nullptr;
-    };
-    if (auto* text = line(2))
-        settings.emulatorPath = *text;
-    if (auto* text = line(3))
-        settings.language = *text;
-    if (auto* text = line(4)) {
-        // Halfway values go to the even neighbour: 2.5 gives 2, 3.5 gives 4.
-        const double rounded = std::nearbyint(TextToNumber(*text));
-        settings.frames = static_cast<int>(std::clamp(rounded, static_cast<double>(kMinimumFrames),
-                                                      static_cast<double>(kMaximumFrames)));
+    for (const Field& field : kFields) {
+        const std::string line =
+            field.line <= lines.size() ? lines[field.line - 1] : field.defaultLine;
+        std::visit([&](const auto& kind) { kind.Read(line, settings); }, field.kind);
     }
-    if (auto* text = line(5))
-        settings.noSound = CheckStateFromLine(*text);
-    if (auto* text = line(6))
-        settings.z80On = CheckStateFromLine(*text);
-    if (auto* text = line(7))
-        settings.windowTop = PositionFromLine(*text);
-    if (auto* text = line(8))
-        settings.windowLeft = PositionFromLine(*text);
-    if (auto* text = line(9))
-        settings.zipSupport = CheckStateFromLine(*text);
-    if (auto* text = line(10))
-        settings.fakeZ80 = CheckStateFromLine(*text);
-    if (auto* text = line(11))
-        settings.joypad = CheckStateFromLine(*text);
     return settings;
 }
 

@@ -7,9 +7,9 @@ namespace cartivo::launch {
 
 using host::HostError;
 
-bool Launcher::FileExist(const std::string& fichier) const {
+bool Launcher::FileExist(const std::string& path) const {
     try {
-        return !host_.FindFirstFile(fichier).empty();
+        return !host_.FindFirstFile(path).empty();
     } catch (const HostError&) {
         return false;  // a missing drive or a malformed name holds no file
     }
@@ -50,7 +50,6 @@ bool Launcher::LoadSettings() {
         }
     }
     startFolder_ = host_.CurrentFolder();
-    path_ = startFolder_->DosText();
 
     std::vector<std::string> lines;
     try {

@@ -35,34 +35,38 @@ void Colour(QWidget& widget, const std::optional<QColor>& background, bool black
 }  // namespace
 
 const FileSelectorDesign& GameFileSelectorDesign() {
-    static const FileSelectorDesign design{"GameFileSelector",
-                                           "Select a Sega Megadrive/Genesis Cartridge Image...",
-                                           QPoint(1290, 2100),
-                                           "*.md;*.smd;*.bin;*.zip;*.mgd",
-                                           "Ok",
-                                           255,
-                                           2865,
-                                           -15,
-                                           true,
-                                           true,
-                                           kWindowColour,
-                                           kDirectoryListColour};
+    static const FileSelectorDesign design{
+        .objectName = "GameFileSelector",
+        .caption = "Select a Sega Megadrive/Genesis Cartridge Image...",
+        .screenTwips = QPoint(1290, 2100),
+        .pattern = "*.md;*.smd;*.bin;*.zip;*.mgd",
+        .acceptCaption = "Ok",
+        .fileListTop = 255,
+        .acceptTop = 2865,
+        .directoryFrameLeft = -15,
+        .deliversEmptyText = true,
+        .boldLists = true,
+        .listBackground = kWindowColour,
+        .directoryBackground = kDirectoryListColour,
+    };
     return design;
 }
 
 const FileSelectorDesign& ExeFileSelectorDesign() {
-    static const FileSelectorDesign design{"EXE_FileSelector",
-                                           "Find out the Emulator...",
-                                           QPoint(1335, 2790),
-                                           "*.exe",
-                                           "Select",
-                                           240,
-                                           2880,
-                                           0,
-                                           false,
-                                           false,
-                                           std::nullopt,
-                                           std::nullopt};
+    static const FileSelectorDesign design{
+        .objectName = "EXE_FileSelector",
+        .caption = "Find out the Emulator...",
+        .screenTwips = QPoint(1335, 2790),
+        .pattern = "*.exe",
+        .acceptCaption = "Select",
+        .fileListTop = 240,
+        .acceptTop = 2880,
+        .directoryFrameLeft = 0,
+        .deliversEmptyText = false,
+        .boldLists = false,
+        .listBackground = std::nullopt,
+        .directoryBackground = std::nullopt,
+    };
     return design;
 }
 
@@ -85,77 +89,79 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     MakeFrame(this, "Frame3", "File selected", {2400, 2040, 4935, 735});
     MakeFrame(this, "Frame4", "Files", {2400, 0, 4935, 2055});
 
-    drive1_ = Place<DriveList>(this, "drive1", {120, 240, 2055, 330}, host_);
-    dir1_ = Place<DirectoryList>(this, "Dir1", {120, 960, 2055, 2190}, host_);
-    file1_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
-                             design.pattern);
-    text1_ = Place<TextBox>(this, "text1", {2520, 2280, 4695, 375});
-    command1_ =
+    driveList_ = Place<DriveList>(this, "drive1", {120, 240, 2055, 330}, host_);
+    directoryList_ = Place<DirectoryList>(this, "Dir1", {120, 960, 2055, 2190}, host_);
+    fileList_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
+                                design.pattern);
+    pathText_ = Place<TextBox>(this, "text1", {2520, 2280, 4695, 375});
+    acceptButton_ =
         MakeButton(this, "COmmand1", design.acceptCaption, {2400, design.acceptTop, 975, 375});
-    command2_ = MakeButton(this, "Command2", "Cancel", {6360, 2880, 975, 375});
+    cancelButton_ = MakeButton(this, "Command2", "Cancel", {6360, 2880, 975, 375});
 
     const QFont listFont = ArialFont(8.25, design.boldLists);
-    for (QWidget* list : {static_cast<QWidget*>(drive1_), static_cast<QWidget*>(dir1_),
-                          static_cast<QWidget*>(file1_), static_cast<QWidget*>(text1_)}) {
+    for (QWidget* list : {static_cast<QWidget*>(driveList_), static_cast<QWidget*>(directoryList_),
+                          static_cast<QWidget*>(fileList_), static_cast<QWidget*>(pathText_)}) {
         list->setFont(listFont);
     }
-    Colour(*drive1_, design.listBackground);
-    Colour(*file1_, design.listBackground);
-    Colour(*text1_, design.listBackground);
-    Colour(*dir1_, design.directoryBackground, true);
+    Colour(*driveList_, design.listBackground);
+    Colour(*fileList_, design.listBackground);
+    Colour(*pathText_, design.listBackground);
+    Colour(*directoryList_, design.directoryBackground, true);
 
-    setTabOrder(drive1_, dir1_);
-    setTabOrder(dir1_, file1_);
-    setTabOrder(file1_, text1_);
-    setTabOrder(text1_, command1_);
-    setTabOrder(command1_, command2_);
+    setTabOrder(driveList_, directoryList_);
+    setTabOrder(directoryList_, fileList_);
+    setTabOrder(fileList_, pathText_);
+    setTabOrder(pathText_, acceptButton_);
+    setTabOrder(acceptButton_, cancelButton_);
 
     // The lists start where the launcher stands when the selector is first shown.
     const std::string current = host_.CurrentDirectory();
-    drive1_->SetDrive(current);
-    dir1_->SetPath(current);
-    file1_->SetPath(current);
+    driveList_->SetDrive(current);
+    directoryList_->SetPath(current);
+    fileList_->SetPath(current);
 
-    connect(drive1_, &DriveList::driveChanged, this, &FileSelector::DriveChanged);
-    connect(dir1_, &DirectoryList::pathChanged, this, [this] {
+    connect(driveList_, &DriveList::driveChanged, this, &FileSelector::DriveChanged);
+    connect(directoryList_, &DirectoryList::pathChanged, this, [this] {
         try {
-            file1_->SetPath(dir1_->Path());
+            fileList_->SetPath(directoryList_->Path());
         } catch (const host::HostError&) {
-            // A folder removed since Dir1 read it leaves File1 where it was, with no message.
+            // A folder removed since the directory list read it leaves the file list where it
+            // was, with no message.
         }
     });
-    connect(file1_, &FileList::pathChanged, this, [this] {
+    connect(fileList_, &FileList::pathChanged, this, [this] {
         try {
-            dir1_->SetPath(file1_->Path());
+            directoryList_->SetPath(fileList_->Path());
         } catch (const host::HostError&) {
-            // Likewise Dir1 stays where it was; the next change brings the lists together.
+            // Likewise the directory list stays where it was; the next change brings the
+            // lists together.
         }
     });
-    connect(file1_, &FileList::fileClicked, this, &FileSelector::PickClickedFile);
-    connect(file1_, &FileList::fileDoubleClicked, this, [this] {
+    connect(fileList_, &FileList::fileClicked, this, &FileSelector::PickClickedFile);
+    connect(fileList_, &FileList::fileDoubleClicked, this, [this] {
         PickClickedFile();
         deliver_(SelectedText());
         hide();
     });
-    connect(command1_, &QPushButton::clicked, this, &FileSelector::Accept);
-    connect(command2_, &QPushButton::clicked, this, &QWidget::hide);
+    connect(acceptButton_, &QPushButton::clicked, this, &FileSelector::Accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void FileSelector::DriveChanged() {
     try {
-        dir1_->SetPath(drive1_->Drive());
+        directoryList_->SetPath(driveList_->Drive());
     } catch (const host::HostError& error) {
         // A drive that is not ready falls back to C:, which runs this handler again, nested.
         if (error.number() == host::HostErrorNumber::DeviceUnavailable)
-            drive1_->SetDrive("c:");
+            driveList_->SetDrive("c:");
     }
 }
 
 void FileSelector::PickClickedFile() {
-    const std::string name = file1_->FileName();
+    const std::string name = fileList_->FileName();
     if (name.empty())
         return;
-    text1_->Show(QString::fromStdString(host::JoinDosPath(dir1_->Path(), name)));
+    pathText_->Show(QString::fromStdString(host::JoinDosPath(directoryList_->Path(), name)));
 }
 
 void FileSelector::Accept() {
@@ -166,11 +172,11 @@ void FileSelector::Accept() {
 }
 
 std::string FileSelector::SelectedText() const {
-    return text1_->text().toStdString();
+    return pathText_->text().toStdString();
 }
 
 void FileSelector::OnFirstShowing() {
-    drive1_->setFocus();
+    driveList_->setFocus();
 }
 
 }  // namespace cartivo::ui

@@ -61,14 +61,13 @@ private:
     host::Host& host_;
     const FileSelectorDesign& design_;
     std::function<void(const std::string&)> deliver_;
-    // The controls keep the names the layout fixes. The four frames need no member: nothing
-    // refers to them once they are made.
-    DriveList* drive1_ = nullptr;      // drive1: the drive shown; C: when one is not ready
-    DirectoryList* dir1_ = nullptr;    // Dir1: the folder shown, kept in step with File1
-    FileList* file1_ = nullptr;        // File1: the folder's files that match the pattern
-    TextBox* text1_ = nullptr;         // text1: the chosen path, kept between showings
-    QPushButton* command1_ = nullptr;  // COmmand1: "Ok" or "Select", delivers text1 and hides
-    QPushButton* command2_ = nullptr;  // Command2: "Cancel", hides and delivers nothing
+    // The four frames need no member: nothing refers to them once they are made.
+    DriveList* driveList_ = nullptr;  // C: when the drive chosen is not ready
+    DirectoryList* directoryList_ = nullptr;
+    FileList* fileList_ = nullptr;  // the files that match the pattern
+    TextBox* pathText_ = nullptr;   // the chosen path, kept between showings
+    QPushButton* acceptButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace cartivo::ui

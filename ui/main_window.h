@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -38,10 +37,6 @@ public:
     bool Load();
     // Lets every window close and the event loop end; the host's end of the program.
     void EndProgram();
-
-    const std::string& path() const { return launcher_.path(); }
-    bool FileExist(const std::string& fichier) const { return launcher_.FileExist(fichier); }
-    launch::Launcher& launcher() { return launcher_; }
 
     // The secondary windows, made at their first showing; null before it.
     FileSelector* gameFileSelector() const { return gameSelector_.get(); }
@@ -92,41 +87,38 @@ private:
     std::unique_ptr<FileSelector> exeSelector_;
     std::unique_ptr<AboutBox> about_;
 
-    float topTwips_ = 1890.0f;
-    float leftTwips_ = 1245.0f;
+    // A window's place in twips, as the settings keep it.
+    struct TwipsPlace {
+        float top;
+        float left;
+    };
+    // Where the layout puts the window, and where a stored place that no screen shows goes.
+    static constexpr TwipsPlace kDesignPlace{1890.0f, 1245.0f};
+    TwipsPlace placeTwips_ = kDesignPlace;
     QPoint placedAt_;
     bool ending_ = false;
     bool reportingTaskFailures_ = false;
     static constexpr int kTaskFailurePollMilliseconds = 250;
 
-    // The controls keep the names the layout fixes, which say little; each note says what the
-    // control holds.
-    QLabel* picture1_ = nullptr;       // Picture1: the banner
-    QGroupBox* frame1_ = nullptr;      // Frame1: "Cartridge Slot :", holds Text1 and Command4
-    QGroupBox* frame2_ = nullptr;      // Frame2: "Z80 Emulation", holds Check4 and Check3
-    QGroupBox* frame3_ = nullptr;      // Frame3: "Language", under Combo1
-    QGroupBox* frame4_ = nullptr;      // Frame4: its caption shows the frame setting; holds Frame
-    QGroupBox* frame5_ = nullptr;      // Frame5: "Genem location and selector", under Text4
-    QGroupBox* frame6_ = nullptr;      // Frame6: "ZIP Support", holds Check1
-    QGroupBox* frame7_ = nullptr;      // Frame7: "Sound setup", holds Check2
-    QGroupBox* frame8_ = nullptr;      // Frame8: "Joypad", holds Check5
-    QComboBox* combo1_ = nullptr;      // Combo1: the game's text language, the Language setting
-    FrameScrollBar* frame_ = nullptr;  // Frame: the frame setting, 1 to 256, the Frames setting
-    QCheckBox* check1_ = nullptr;      // Check1: "Enable" ZIP support, the ZipSupport setting
-    QCheckBox* check2_ = nullptr;      // Check2: "No sound", the NoSound setting
-    QCheckBox* check3_ = nullptr;      // Check3: "Fake Z80", the FakeZ80 setting
-    QCheckBox* check4_ = nullptr;      // Check4: "Z80 on", the Z80On setting
-    QCheckBox* check5_ = nullptr;      // Check5: "Enable" joypad, the Joypad setting
-    TextBox* languageBox_ = nullptr;   // Combo1's text box
-    TextBox* text1_ = nullptr;         // Text1: the cartridge image path, never stored
-    TextBox* text4_ = nullptr;         // Text4: the emulator's path, the EmulatorPath setting
-    QPushButton* command1_ = nullptr;  // Command1: "Genem keys", the emulator's keys box
-    QPushButton* command2_ = nullptr;  // Command2: "?", the About box
-    QPushButton* command3_ = nullptr;  // Command3: "..." beside Text4, the emulator selector
-    QPushButton* command4_ = nullptr;  // Command4: "..." beside Text1, the cartridge selector
-    QPushButton* run_ = nullptr;       // Run: unpacks if need be and starts the emulator
-    QPushButton* quit_ = nullptr;      // Quit: clears the unpack folder, saves, ends; the only exit
-    QFrame* line1_ = nullptr;          // Line1: divides the options from the buttons
+    // The group boxes and the line that nothing refers to once they are made need no member.
+    QLabel* banner_ = nullptr;
+    QGroupBox* framesGroup_ = nullptr;  // its caption shows the frame setting
+    QComboBox* languageCombo_ = nullptr;
+    TextBox* languageText_ = nullptr;  // the combo box's text box
+    FrameScrollBar* framesBar_ = nullptr;
+    QCheckBox* zipSupportCheck_ = nullptr;
+    QCheckBox* noSoundCheck_ = nullptr;
+    QCheckBox* fakeZ80Check_ = nullptr;
+    QCheckBox* z80OnCheck_ = nullptr;
+    QCheckBox* joypadCheck_ = nullptr;
+    TextBox* imagePathText_ = nullptr;  // never stored
+    TextBox* emulatorPathText_ = nullptr;
+    QPushButton* keysButton_ = nullptr;
+    QPushButton* aboutButton_ = nullptr;
+    QPushButton* emulatorSelectorButton_ = nullptr;
+    QPushButton* cartridgeSelectorButton_ = nullptr;
+    QPushButton* runButton_ = nullptr;
+    QPushButton* quitButton_ = nullptr;  // the only way out: clears the unpack folder and saves
 };
 
 }  // namespace cartivo::ui

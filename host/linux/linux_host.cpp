@@ -201,6 +201,10 @@ std::string LinuxHost::DirectoryPath(const std::string& path) const {
     return location.DosText();
 }
 
+bool LinuxHost::IsDirectory(const std::string& path) const {
+    return IsFolder(drives_.Resolve(path).native);
+}
+
 std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) const {
     const DosLocation location = drives_.Resolve(path);
     RequireFolder(location.native, path);

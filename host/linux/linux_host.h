@@ -33,6 +33,7 @@ public:
 
     std::vector<DriveInfo> Drives() const override;
     std::string DirectoryPath(const std::string& path) const override;
+    bool IsDirectory(const std::string& path) const override;
     std::vector<std::string> ListDirectories(const std::string& path) const override;
     std::vector<std::string> ListFiles(const std::string& path,
                                        const std::string& patterns) const override;

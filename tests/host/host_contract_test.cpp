@@ -110,6 +110,25 @@ TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
     EXPECT_EQ(host.ListDirectories("C:\\DIR"), (std::vector<std::string>{"aFolder", "Sub.bin"}));
 }
 
+TYPED_TEST(HostContract, OnlyAFolderIsADirectory) {
+    host::Host& host = this->host;
+    const struct {
+        const char* path;
+        bool directory;
+    } cases[] = {
+        {"C:\\DIR", true},         {"c:\\dir\\sub.bin", true}, {"C:\\", true},
+        {"C:\\DIR\\A.BIN", false}, {"C:\\NONE", false},        {"C:\\NONE\\SUB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.IsDirectory(c.path), c.directory) << c.path;
+    try {
+        host.IsDirectory("Q:\\DIR");
+        ADD_FAILURE() << "a missing drive gave an answer";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.number(), HostErrorNumber::DeviceUnavailable) << error.what();
+    }
+}
+
 TYPED_TEST(HostContract, EachFailureHasItsNumber) {
     host::Host& host = this->host;
     struct Case {

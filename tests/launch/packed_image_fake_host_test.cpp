@@ -156,13 +156,17 @@ TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
         {{{"Z.SMD", "s"}, {"Y.MD", "m"}, {"X.BIN", "b"}}, "C:\\CV.TMP\\X.BIN"},
         {{{"B.BIN", "1"}, {"A.BIN", "2"}, {"_.BIN", "3"}}, "C:\\CV.TMP\\A.BIN"},
         {{{"ONLY.SMD", "s"}, {"NOTES.TXT", "t"}}, "C:\\CV.TMP\\ONLY.SMD"},
+        // Byte order, not the listings' order that ignores case.
+        {{{"a.bin", "l"}, {"B.BIN", "u"}}, "C:\\CV.TMP\\B.BIN"},
+        {{{"game.mgd", "g"}, {"x.smd", "s"}, {"W.MD.TXT", "t"}}, "C:\\CV.TMP\\x.smd"},
+        // Last: the hidden file stays through the clearing, and with it the folder.
         {{{".HIDDEN.BIN", "h"}, {"SEEN.MD", "m"}}, "C:\\CV.TMP\\SEEN.MD"},
     };
     for (const Case& c : cases) {
         UnpackerWrites(c.files);
         EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\GAME.ZIP", 1), c.expected);
     }
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
 }
 
 TEST_F(PackedImageOnFakeHost, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll) {

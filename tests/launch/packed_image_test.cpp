@@ -239,7 +239,7 @@ TEST_F(PackedImageTest, AnUnpackFolderOfManyFilesWithoutAnImageIsListedOnceNotAt
     for (int i = 0; i < 400; ++i)
         WriteFile(unpack / ("NOTE" + std::to_string(i) + ".TXT"), "x");
     FolderOpenCounter listings(unpack);
-    EXPECT_EQ(launcher.FindUnpackedImage(), "");
+    EXPECT_EQ(launch::UnpackFolder(host).FindUnpackedImage(), "");
     EXPECT_LE(listings.Count(), 1) << "each of the poll's searches listed the folder again";
 }
 
@@ -458,7 +458,7 @@ TEST_F(PackedImageTest, AnUnpackFolderThatIsALinkGoesAloneAndWhatItLeadsToStays)
             EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
             EXPECT_FALSE(fs::is_symlink(unpack)) << "unpacked into a folder of its own";
             EXPECT_EQ(ReadFile(unpack / "GAME.BIN"), "bin image");
-            launcher.ClearUnpackDir();
+            launch::UnpackFolder(host).Clear();
         }
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
         EXPECT_FALSE(fs::exists(unpack) || fs::is_symlink(unpack));

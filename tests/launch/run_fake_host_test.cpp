@@ -171,7 +171,7 @@ TEST_F(DosRunOnFakeHost, AnImageDosCannotOpenIsLinkedUnderAShortNameAndKeepsThat
                                 "link C:\\CV.TMP\\STREET~1.BIN", "link C:\\CV.TMP\\GAME.BIN"}));
     EXPECT_TRUE(host.IsLink("C:\\CV.TMP\\STREETS_.BIN"));
 
-    launcher.ClearUnpackDir();
+    launch::UnpackFolder(host).Clear();
     EXPECT_FALSE(host.Exists("C:\\CV.TMP"));
     EXPECT_EQ(host.Content("D:\\Streets of Rage 2 (USA).bin"), "streets") << "the links go alone";
 }

@@ -223,7 +223,7 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
     EXPECT_TRUE(fs::is_symlink(unpackFolder / "STREETS_.BIN"));
 
     // The next packed image's Run clears the folder: the links go, never what they point to.
-    launcher.ClearUnpackDir();
+    launch::UnpackFolder(host).Clear();
     EXPECT_FALSE(fs::exists(unpackFolder));
     EXPECT_EQ(ReadFile(roms / "Streets of Rage 2 (USA).bin"), "streets");
     EXPECT_EQ(ReadFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin"), "sonic");

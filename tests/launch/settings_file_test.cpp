@@ -108,13 +108,28 @@ TEST(SettingsFile, PositionsSurviveARoundTripWhateverTheirSize) {
 }
 
 TEST(SettingsFile, MissingLinesKeepTheirDefaultsAndExtraLinesAreIgnored) {
-    const LaunchSettings defaults;
-    const LaunchSettings shortFile = ParseSettings({"header", "D:\\EMU\\gennew.exe", "2 - J"});
-    EXPECT_EQ(shortFile.emulatorPath, "D:\\EMU\\gennew.exe");
-    EXPECT_EQ(shortFile.language, "2 - J");
-    EXPECT_EQ(shortFile.frames, defaults.frames);
-    EXPECT_EQ(shortFile.windowTop, defaults.windowTop);
-    EXPECT_EQ(ParseSettings({}).emulatorPath, defaults.emulatorPath);
+    // A file whose every line differs from its default, cut after each line in turn.
+    const std::vector<std::string> saved = {
+        "header", "D:\\EMU\\gennew.exe", "2 - J", "9", "1", "1", " 1890", "-120", "1", "1", "1"};
+    const std::vector<std::string> defaults = {kSettingsHeader,
+                                               "C:\\SEGA\\GENESIS\\GENEM.EXE",
+                                               "1 - USA text in game",
+                                               "2",
+                                               "0",
+                                               "0",
+                                               " 100",
+                                               " 100",
+                                               "0",
+                                               "0",
+                                               "0"};
+    for (std::size_t kept = 0; kept <= saved.size(); ++kept) {
+        std::vector<std::string> expected = defaults;
+        for (std::size_t line = 1; line < kept; ++line)
+            expected[line] = saved[line];
+        const std::vector<std::string> cut(saved.begin(), saved.begin() + kept);
+        EXPECT_EQ(FormatSettings(ParseSettings(cut)), expected) << kept << " lines";
+    }
+    EXPECT_EQ(FormatSettings(ParseSettings(DefaultSettingsLines())), defaults);
 
     std::vector<std::string> longFile = WithLine(1, "any header at all");
     longFile.push_back("a twelfth line");

@@ -21,7 +21,6 @@ TEST_F(StartupOnFakeHost, FirstStartWritesTheDefaultFileAndNothingElse) {
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].title, "Ouch!");
     EXPECT_EQ(boxes.shown[1].title, "Check your config !");
-    EXPECT_EQ(launcher.path(), "C:\\");
     EXPECT_EQ(host.endCount, 0);
 }
 
@@ -110,7 +109,6 @@ TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrive
     host.AddFolder("D:\\EMU");
     host.ChangeDirectory("C:\\GAMES");
     ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_EQ(launcher.path(), "C:\\Games");
     host.ChangeDirectory("D:\\EMU");
     host.ChangeDrive("D:");
     host.ChangeDirectory("C:\\");

@@ -42,7 +42,6 @@ TEST_F(StartupTest, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator) {
     }
     EXPECT_EQ(controls.top, 100.0f);
     EXPECT_EQ(controls.left, 100.0f);
-    EXPECT_EQ(launcher.path(), "C:\\");
     EXPECT_EQ(endCount, 0);
 }
 
@@ -115,7 +114,6 @@ TEST_F(StartupTest, QuitSavesIntoTheFolderOfStartUp) {
     host.ChangeDirectory("C:\\GAMES");
     WriteFile(prefix.driveC() / "Games" / "Cartivo.ini", kDefaultFile);
     ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_EQ(launcher.path(), "C:\\Games");
     host.ChangeDirectory("C:\\");
     launcher.Quit();
     EXPECT_EQ(ReadFile(prefix.driveC() / "Games" / "Cartivo.ini").substr(0, 10), "[Genesis C");
@@ -154,7 +152,6 @@ TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) 
         RecordingControls window;
         launch::Launcher started(*startedHost, window);
         ASSERT_TRUE(started.LoadSettings());
-        EXPECT_EQ(started.path(), "C:\\" + name.string()) << "shown as DOS text";
         window.emulatorPath = "D:\\EMU\\gennew.exe";
         window.frames = 77;
         window.top = 1890;

@@ -329,6 +329,11 @@ std::string FakeHost::DirectoryPath(const std::string& path) const {
     return place.DosText();
 }
 
+bool FakeHost::IsDirectory(const std::string& path) const {
+    const Entry* entry = Find(Resolve(path).Key());
+    return entry && entry->folder;
+}
+
 std::vector<std::string> FakeHost::ListDirectories(const std::string& path) const {
     const Place place = Resolve(path);
     RequireFolder(place, path);

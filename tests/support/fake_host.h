@@ -103,6 +103,7 @@ public:
     std::string CurrentDirectory() const override;
     std::vector<host::DriveInfo> Drives() const override;
     std::string DirectoryPath(const std::string& path) const override;
+    bool IsDirectory(const std::string& path) const override;
     std::vector<std::string> ListDirectories(const std::string& path) const override;
     std::vector<std::string> ListFiles(const std::string& path,
                                        const std::string& patterns) const override;

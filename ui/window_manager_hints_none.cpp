@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A window system without X11's hints: its window manager places and decorates the windows
+// on its own.
+#include "ui/window_manager_hints.h"
+
+namespace cartivo::ui {
+
+void AskForTitleAndBorderOnly(QWidget&) {}
+
+void LeaveTheProgramsGroup(QWidget&) {}
+
+void KeepOffTheTaskBar(QWidget&) {}
+
+void ForgetTransientOwner(QWidget&) {}
+
+}  // namespace cartivo::ui
