@@ -122,14 +122,8 @@ printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp - "$c/EMU/args.txt" ||
     fail "the emulator got $(cat "$c/EMU/args.txt")"
 
 echo "Quit saves the settings"
-click_at 352 229
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "Quit did not end the launcher"
-# A sanitized build reports leaks and errors through its exit status.
-status=0
-wait "$app" || status=$?
+quit_and_wait "$app"
 app=""
-[ "$status" -eq 0 ] || fail "the launcher ended with status $status"
 [ ! -e "$c/CV.TMP" ] || fail "Quit left the unpack folder"
 sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' || fail "Text4 was not saved: $(sed -n 2p "$c/Cartivo.ini")"
 sed -n 9p "$c/Cartivo.ini" | grep -qx $'1\r' || fail "ZIP support was not saved"

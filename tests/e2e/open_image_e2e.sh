@@ -163,11 +163,6 @@ xdotool windowfocus --sync "$main"
 # The killed one saved nothing: the emulator is the stored one again.
 [ "$(run_and_read "$c/EMU")" = '-frame 2 -nojoy D:\second.bin ' ] ||
     fail "after the restart the emulator got $(cat "$c/EMU/args.txt")"
-click_at 352 229                          # Quit
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "Quit did not end the launcher"
-status=0
-wait "$app" || status=$?
+quit_and_wait "$app"
 app=""
-[ "$status" -eq 0 ] || fail "the launcher ended with status $status"
 echo "1 passed, 0 failed"

@@ -189,13 +189,8 @@ printf '%s\n' -frame 2 -nojoy 'C:\CV.TMP\GAME.BIN' | cmp -s - "$c/EMU/args.txt" 
 [ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the image was not unpacked"
 
 echo "Quit saves C:\\Cartivo.ini and ends with 0"
-click_at 352 229
-for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "Quit did not end the program"
-status=0
-wait "$app" || status=$?
+quit_and_wait "$app"
 app=""
-[ "$status" -eq 0 ] || fail "the program ended with $status"
 sed -n 2p "$c/Cartivo.ini" | grep -qx $'C:\\\\EMU\\\\genem.exe\r' ||
     fail "the emulator path was not saved: $(sed -n 2p "$c/Cartivo.ini")"
 

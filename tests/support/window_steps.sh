@@ -14,3 +14,13 @@ type_into() {
     xdotool type --delay 20 "$3"
     sleep 0.2
 }
+# Presses Quit and waits up to a minute for the launcher of that process id to end with 0;
+# the caller's fail says what went wrong. A sanitized build reports leaks through its status.
+quit_and_wait() {
+    click_at 352 229
+    for _ in $(seq 600); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$1" 2>/dev/null && fail "Quit did not end the launcher"
+    local status=0
+    wait "$1" || status=$?
+    [ "$status" -eq 0 ] || fail "the launcher ended with status $status"
+}
