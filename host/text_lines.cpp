@@ -24,6 +24,19 @@ std::vector<std::string> SplitLines(std::string_view text, std::size_t lineLimit
     return lines;
 }
 
+std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> pieces;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of(separators);
+        if (end != 0)
+            pieces.push_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return pieces;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::size_t size = 0;
     for (const std::string& line : lines)

@@ -19,6 +19,10 @@ std::vector<std::string> SplitLines(std::string_view text,
                                     std::size_t lineLimit = std::numeric_limits<std::size_t>::max(),
                                     UnendedLine unended = UnendedLine::Keep);
 
+// The pieces of a text between any of the separators, empty ones left out: the folders of a
+// PATH, the lines of a program's messages.
+std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators);
+
 // The text of the lines, each ended by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 

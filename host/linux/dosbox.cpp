@@ -22,6 +22,7 @@
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
 #include "host/linux/unique_fd.h"
+#include "host/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -168,16 +169,11 @@ fs::path WriteNewRunFile(const fs::path& prefix, int& count, std::string_view te
 // The lines of a text that hold more than blanks, without their trailing blanks.
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, end);
+    for (std::string_view line : SplitNonEmpty(text, "\r\n")) {
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         if (!line.empty())
             lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
     }
     return lines;
 }

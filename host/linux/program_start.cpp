@@ -23,6 +23,7 @@
 #include "host/linux/native_spelling.h"
 #include "host/linux/task_table.h"
 #include "host/linux/unique_fd.h"
+#include "host/text_lines.h"
 
 extern char** environ;
 
@@ -126,16 +127,8 @@ std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
 std::vector<fs::path> PathFolders() {
     std::vector<fs::path> folders;
     const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty())
-            folders.emplace_back(entry);
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
+    for (const std::string_view entry : SplitNonEmpty(path ? path : "", ":"))
+        folders.emplace_back(entry);
     return folders;
 }
 

@@ -44,6 +44,24 @@ TEST(SplitLines, ATextCutShortLosesOnlyItsUnendedLastLine) {
     EXPECT_EQ(SplitLines("one", 10, UnendedLine::Drop), Lines{});
 }
 
+TEST(SplitNonEmpty, GivesThePiecesBetweenAnySeparatorAndLeavesOutEmptyOnes) {
+    using Pieces = std::vector<std::string_view>;
+    struct Case {
+        std::string_view text;
+        std::string_view separators;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"/usr/bin:/bin", ":", {"/usr/bin", "/bin"}},
+        {"::/bin::", ":", {"/bin"}},
+        {"", ":", {}},
+        {"one\r\ntwo\rthree\n", "\r\n", {"one", "two", "three"}},
+        {"no separator", ":", {"no separator"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::SplitNonEmpty(c.text, c.separators), c.pieces) << c.text;
+}
+
 TEST(JoinLines, EndsEveryLineWithCrLfAndSplitsBack) {
     const Lines cases[] = {
         {"C:\\SEGA\\GENESIS\\GENEM.EXE", "", "-l1 -s"},
