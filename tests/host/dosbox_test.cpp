@@ -321,7 +321,7 @@ TEST_F(DosBoxTest, ADosBoxThatIsMissingOrCannotStartLeavesNoRunFile) {
         {"no dosbox on PATH", [] {}, HostErrorNumber::FileNotFound},
         {"a dosbox that is no program",
          [&] {
-             test::WriteFile(tools / "dosbox", std::string("\x01\x02 not a program", 18));
+             test::WriteFile(tools / "dosbox", "\x01\x02 not a program");
              fs::permissions(tools / "dosbox", fs::perms::owner_all);
          },
          HostErrorNumber::DeviceIoError},
