@@ -2,6 +2,7 @@
 #include "host/ascii_case.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace cartivo::host {
@@ -35,14 +36,23 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 void SortIgnoringCase(std::vector<std::string>& names) {
-    // Each name's upper-case form is made once, not at every comparison.
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names)
-        keyed.emplace_back(ToUpperAscii(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        names[i] = std::move(keyed[i].second);
+    // Each name's upper-case form is made once, not at every comparison, and the sort moves
+    // indices rather than strings.
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names)
+        keys.push_back(ToUpperAscii(name));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byKey = keys[a].compare(keys[b]);
+        return byKey != 0 ? byKey < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
 }
 
 }  // namespace cartivo::host

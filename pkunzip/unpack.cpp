@@ -176,8 +176,8 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     // What the folder holds already keeps its name, the unpack folder's marker file included.
     host::UniqueNames unique;
     std::error_code listError;
-    for (const fs::directory_entry& present : host::FolderEntries(destination, listError))
-        unique.Reserve(present.path().filename().string());
+    for (const host::FolderEntry& present : host::FolderEntries(destination, listError))
+        unique.Reserve(present.name);
     if (listError)
         throw UnpackFailure("cannot read " + destination.string() + ": " + listError.message());
 

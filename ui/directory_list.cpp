@@ -6,6 +6,7 @@
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "ui/period_look.h"
 
 namespace cartivo::ui {
 
@@ -55,8 +56,8 @@ std::vector<std::string> SplitComponents(const std::string& path) {
 
 DirectoryList::DirectoryList(host::Host& host, QWidget* parent)
     : FolderList(host, parent),
-      openFolder_(":/cartivo/folder-open16.png"),
-      closedFolder_(":/cartivo/folder-closed16.png") {
+      openFolder_(ResourcePixmap("folder-open16.png")),
+      closedFolder_(ResourcePixmap("folder-closed16.png")) {
     setItemDelegate(new IndentingDelegate(this));
     setIconSize(QSize(16, 16));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::Open);

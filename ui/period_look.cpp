@@ -2,7 +2,10 @@
 #include "ui/period_look.h"
 
 #include <QApplication>
+#include <QImageReader>
+#include <QPixmap>
 #include <QWidget>
+#include <string>
 
 #include "ui/period_style.h"
 
@@ -66,15 +69,21 @@ void ApplyPeriodLook(QApplication& application) {
     application.setFont(ArialFont());
     // For every window without an icon of its own, message boxes included: the desktop's
     // title bars and task bar show Cartivo's rather than the theme's generic one.
-    application.setWindowIcon(QIcon(":/cartivo/cartivo.png"));
+    application.setWindowIcon(QIcon(ResourcePixmap("cartivo.png")));
 }
 
 QIcon PeriodIcon(const char* name) {
     QIcon icon;
-    const QString base = QString(":/cartivo/") + name;
-    icon.addFile(base + ".png", QSize(32, 32));
-    icon.addFile(base + "16.png", QSize(16, 16));
+    const std::string base(name);
+    icon.addPixmap(ResourcePixmap((base + ".png").c_str()));
+    icon.addPixmap(ResourcePixmap((base + "16.png").c_str()));
     return icon;
+}
+
+QPixmap ResourcePixmap(const char* name) {
+    QImageReader reader(QString(":/cartivo/") + name, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 void PaintBackground(QWidget& widget, const QColor& colour) {

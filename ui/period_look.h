@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 
 class QApplication;
 class QWidget;
@@ -42,6 +43,10 @@ void ApplyPeriodLook(QApplication& application);
 
 // The secondary windows' icons, with a 32 x 32 and a 16 x 16 image each.
 QIcon PeriodIcon(const char* name);
+
+// One of the program's own images ("banner.png"), read by the built-in PNG reader alone:
+// reading by the file's name first loads every image format plugin to ask each about it.
+QPixmap ResourcePixmap(const char* name);
 
 // Fills the widget with a background colour of its own.
 void PaintBackground(QWidget& widget, const QColor& colour);

@@ -211,11 +211,11 @@ std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& 
 
 void RemoveStaleRunFiles(const fs::path& prefix) {
     std::error_code error;
-    for (const fs::directory_entry& entry : FolderEntries(prefix, error)) {
-        const std::optional<pid_t> owner = RunFileOwner(entry.path().filename().string());
+    for (const FolderEntry& entry : FolderEntries(prefix, error)) {
+        const std::optional<pid_t> owner = RunFileOwner(entry.name);
         if (owner && ProcessIsGone(*owner)) {
             std::error_code ignored;
-            fs::remove(entry.path(), ignored);
+            fs::remove(prefix / entry.name, ignored);
         }
     }
 }

@@ -62,10 +62,9 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     // Only matching names are sorted: a folder of thousands of files is searched for a few.
     std::vector<std::string> names;
     std::error_code error;
-    for (const fs::directory_entry& entry : FolderEntries(folder, error)) {
-        std::string name = entry.path().filename().string();
-        if (!IsHiddenName(name) && namePattern.Matches(name))
-            names.push_back(std::move(name));
+    for (FolderEntry& entry : FolderEntries(folder, error)) {
+        if (!IsHiddenName(entry.name) && namePattern.Matches(entry.name))
+            names.push_back(std::move(entry.name));
     }
     if (error)
         ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
@@ -210,10 +209,9 @@ std::vector<std::string> LinuxHost::ListDirectories(const std::string& path) con
     RequireFolder(location.native, path);
     std::vector<std::string> names;
     std::error_code error;
-    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!IsHiddenName(name) && IsFolder(entry.path()))
-            names.push_back(name);
+    for (FolderEntry& entry : FolderEntries(location.native, error)) {
+        if (!IsHiddenName(entry.name) && IsFolder(location.native, entry))
+            names.push_back(std::move(entry.name));
     }
     if (error)
         ThrowFromErrno(error.value(), "Cannot read folder", path);
@@ -228,15 +226,10 @@ std::vector<std::string> LinuxHost::ListFiles(const std::string& path,
     const DosPatternList wanted(patterns);
     std::vector<std::string> names;
     std::error_code error;
-    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
-        const std::string name = entry.path().filename().string();
-        if (IsHiddenName(name))
-            continue;
-        if (!wanted.Matches(name))
-            continue;
-        std::error_code typeError;
-        if (entry.is_regular_file(typeError))
-            names.push_back(name);
+    for (FolderEntry& entry : FolderEntries(location.native, error)) {
+        if (!IsHiddenName(entry.name) && wanted.Matches(entry.name) &&
+            IsRegularFile(location.native, entry))
+            names.push_back(std::move(entry.name));
     }
     if (error)
         ThrowFromErrno(error.value(), "Cannot read folder", path);
@@ -274,12 +267,13 @@ void LinuxHost::RemoveUnpackerLeftovers(const std::string& path) {
     RequireFolder(location.native, path);
     std::vector<fs::path> leftovers;
     std::error_code error;
-    for (const fs::directory_entry& entry : FolderEntries(location.native, error)) {
+    for (const FolderEntry& entry : FolderEntries(location.native, error)) {
         // The unpacker makes a real folder; a link or a file of that name is someone else's.
         struct stat info {};
-        if (IsStagingName(entry.path().filename().string()) &&
-            ::lstat(entry.path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            leftovers.push_back(entry.path());
+        const fs::path path = location.native / entry.name;
+        if (IsStagingName(entry.name) && ::lstat(path.c_str(), &info) == 0 &&
+            S_ISDIR(info.st_mode)) {
+            leftovers.push_back(path);
         }
     }
     if (error)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/native_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "host/linux/unique_fd.h"
@@ -85,12 +87,38 @@ int CopyToNewFile(const fs::path& source, const fs::path& target) {
     return error;
 }
 
-std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::error_code& error) {
-    std::vector<fs::directory_entry> entries;
+std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& error) {
+    std::vector<FolderEntry> entries;
     error.clear();
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    return entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) {
+        error.assign(errno, std::generic_category());
+        return entries;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) {
+            if (errno != 0)
+                error.assign(errno, std::generic_category());
+            return entries;
+        }
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.push_back({std::string(name), entry->d_type});
+    }
+}
+
+bool IsRegularFile(const fs::path& folder, const FolderEntry& entry) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+        return entry.type == DT_REG;
+    return IsRegularFile(folder / entry.name);
+}
+
+bool IsFolder(const fs::path& folder, const FolderEntry& entry) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+        return entry.type == DT_DIR;
+    return IsFolder(folder / entry.name);
 }
 
 fs::path MakeUniqueFolder(const fs::path& folder, std::string_view nameTemplate, int& error) {

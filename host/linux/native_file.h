@@ -37,10 +37,22 @@ bool IsDanglingLink(const std::filesystem::path& path);
 // leaves no target behind. Returns 0, or the errno of the step that failed.
 int CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// The entries of a folder in the order the file system gives them. A folder that cannot be
-// read, or stops being readable part way, gives the entries read so far and sets `error`.
-std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesystem::path& folder,
-                                                            std::error_code& error);
+// One name in a folder with the type its listing gives: DT_REG, DT_DIR, DT_LNK and so on, or
+// DT_UNKNOWN where the file system tells none.
+struct FolderEntry {
+    std::string name;
+    unsigned char type = 0;
+};
+
+// The entries of a folder, "." and ".." left out, in the order the file system gives them. A
+// folder that cannot be read, or stops being readable part way, gives the entries read so far
+// and sets `error`. The listing alone is read: no entry costs a path or a stat.
+std::vector<FolderEntry> FolderEntries(const std::filesystem::path& folder, std::error_code& error);
+
+// Whether the entry of `folder` is an ordinary file, or a link to one (a folder, or a link to
+// one); the file system is asked only when the listing's type leaves it open.
+bool IsRegularFile(const std::filesystem::path& folder, const FolderEntry& entry);
+bool IsFolder(const std::filesystem::path& folder, const FolderEntry& entry);
 
 // Makes a new folder in `folder` named from `nameTemplate`, whose trailing X's become random
 // letters and digits, as mkdtemp does. Returns it, or an empty path with `error` set.

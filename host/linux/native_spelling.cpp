@@ -21,10 +21,9 @@ std::optional<std::string> FindSpelling(const fs::path& folder, const std::strin
     // An unreadable folder holds no other spelling.
     std::error_code unreadable;
     std::vector<std::string> matches;
-    for (const fs::directory_entry& entry : FolderEntries(folder, unreadable)) {
-        std::string candidate = entry.path().filename().string();
-        if (EqualsIgnoringCase(candidate, name) && accept(entry.path()))
-            matches.push_back(std::move(candidate));
+    for (FolderEntry& entry : FolderEntries(folder, unreadable)) {
+        if (EqualsIgnoringCase(entry.name, name) && accept(folder / entry.name))
+            matches.push_back(std::move(entry.name));
     }
     if (matches.empty())
         return std::nullopt;

@@ -325,6 +325,21 @@ TEST_F(FileOperationsTest, ListsFoldersAndFilesForTheSelectors) {
     EXPECT_EQ(drives[2].label, "/");
 }
 
+// The listing tells a name's kind; a link is taken for what it points to, as Windows shows it.
+TEST_F(FileOperationsTest, TheSelectorsListLinksAsWhatTheyPointTo) {
+    WriteFile(c / "elsewhere" / "real.bin", "x");
+    fs::create_directories(c / "elsewhere" / "Games");
+    fs::create_directories(c / "roms");
+    fs::create_symlink(c / "elsewhere" / "real.bin", c / "roms" / "linked.bin");
+    fs::create_symlink(c / "elsewhere" / "gone.bin", c / "roms" / "dangling.bin");
+    fs::create_directory_symlink(c / "elsewhere" / "Games", c / "roms" / "folder.bin");
+    ASSERT_EQ(::mkfifo((c / "roms" / "pipe.bin").c_str(), 0600), 0);
+    WriteFile(c / "roms" / "plain.BIN", "x");
+    EXPECT_EQ(host.ListFiles("C:\\ROMS", "*.bin"),
+              (std::vector<std::string>{"linked.bin", "plain.BIN"}));
+    EXPECT_EQ(host.ListDirectories("C:\\ROMS"), std::vector<std::string>{"folder.bin"});
+}
+
 }  // namespace
 }  // namespace cartivo::host
 
