@@ -29,9 +29,6 @@ class Launcher {
 public:
     Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
 
-    // Why the path's drive cannot be reached (missing, or not ready), when it cannot.
-    std::optional<std::string> UnreadyDrive(const std::string& path) const;
-
     // Returns false when the user declined to create a missing settings file; the program
     // has then been ended.
     bool LoadSettings();
@@ -49,6 +46,13 @@ public:
     void SetUnpackTimeLimit(std::chrono::milliseconds limit) { unpackTimeLimit_ = limit; }
 
 private:
+    // What one search of the path found: whether an ordinary file matches it, and when its
+    // drive cannot be reached, why.
+    struct FileSearch {
+        bool found = false;
+        std::optional<std::string> unreadyDrive;
+    };
+    FileSearch LookFor(const std::string& path) const;
     // Whether an ordinary file matches the path; false too where the path cannot be searched.
     bool FileExist(const std::string& path) const;
     // The path with its drive and every folder from the root, as another program started now

@@ -7,22 +7,21 @@ namespace cartivo::launch {
 
 using host::HostError;
 
-bool Launcher::FileExist(const std::string& path) const {
+Launcher::FileSearch Launcher::LookFor(const std::string& path) const {
+    FileSearch search;
     try {
-        return !host_.FindFirstFile(path).empty();
-    } catch (const HostError&) {
-        return false;  // a missing drive or a malformed name holds no file
+        search.found = !host_.FindFirstFile(path).empty();
+    } catch (const HostError& error) {
+        // A missing drive or a malformed name holds no file; a drive that cannot be reached
+        // may hold it all the same.
+        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
+            search.unreadyDrive = error.what();
     }
+    return search;
 }
 
-std::optional<std::string> Launcher::UnreadyDrive(const std::string& path) const {
-    try {
-        host_.FindFirstFile(path);
-    } catch (const HostError& error) {
-        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
-            return error.what();
-    }
-    return std::nullopt;
+bool Launcher::FileExist(const std::string& path) const {
+    return LookFor(path).found;
 }
 
 void Launcher::WriteDefaultSettings() {
@@ -67,14 +66,15 @@ bool Launcher::LoadSettings() {
     // it show the stored setting whatever that is.
     controls_.SetFrames(10);
     controls_.SetEmulatorPath(settings.emulatorPath);
-    if (const std::optional<std::string> unready = UnreadyDrive(settings.emulatorPath)) {
+    const FileSearch emulator = LookFor(settings.emulatorPath);
+    if (emulator.unreadyDrive) {
         // The file may well be there: it is the drive that cannot be reached.
         host_.MessageBox("GENEM.EXE cannot be looked for at:\r" + settings.emulatorPath + "\r" +
-                             *unready +
+                             *emulator.unreadyDrive +
                              "\rConnect the drive, or enter the good path in "
                              "Genesis Cartivo !",
                          host::box::StopIcon, "Check your config !");
-    } else if (!FileExist(settings.emulatorPath)) {
+    } else if (!emulator.found) {
         host_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +
                              "\rEnter the good path in Genesis Cartivo !",
                          host::box::StopIcon, "Check your config !");

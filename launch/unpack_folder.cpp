@@ -40,13 +40,18 @@ bool UnpackFolder::Hold() {
     return lock_ != nullptr;
 }
 
-void UnpackFolder::Clear() {
+bool UnpackFolder::RemoveLinkInItsPlace() {
     // A link in place of the folder (made by hand, by a sync tool, restored from a backup)
     // leads to someone's own files: the link goes, and what it leads to stays.
-    if (host_.IsLink(kUnpackDirectory)) {
-        host_.RemoveDirectory(kUnpackDirectory);
+    if (!host_.IsLink(kUnpackDirectory))
+        return false;
+    host_.RemoveDirectory(kUnpackDirectory);
+    return true;
+}
+
+void UnpackFolder::Clear() {
+    if (RemoveLinkInItsPlace())
         return;
-    }
     const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
     if (host_.FindFirstFile(pattern).empty())
         return;
@@ -96,8 +101,7 @@ std::optional<ImagePlacement> UnpackFolder::Place(const std::string& image) {
     if (!Hold())
         return std::nullopt;
     // Images are never placed through a link into a folder that is not the launcher's.
-    if (host_.IsLink(kUnpackDirectory))
-        host_.RemoveDirectory(kUnpackDirectory);
+    RemoveLinkInItsPlace();
     ImagePlacement placement{image};
     if (!host_.IsDirectory(kUnpackDirectory)) {
         host_.MakeDirectory(kUnpackDirectory);

@@ -52,6 +52,10 @@ public:
     void ClearAndLetGo();
 
 private:
+    // Removes a link that stands in the folder's place, never what it leads to; whether there
+    // was one.
+    bool RemoveLinkInItsPlace();
+
     host::Host& host_;
     std::unique_ptr<host::HostLock> lock_;
 };
