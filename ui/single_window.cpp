@@ -71,8 +71,11 @@ SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::str
             return Outcome::FirstWindow;
         }
         if (lock->error() != QLockFile::LockFailedError) {
+            const char* reason = lock->error() == QLockFile::PermissionError
+                                     ? "permission denied"
+                                     : "the file could not be written";
             throw std::runtime_error("Cartivo cannot make its lock file " +
-                                     lockPath_.toStdString());
+                                     lockPath_.toStdString() + ": " + reason);
         }
         if (TryHandOver(image))
             return Outcome::HandedOver;
