@@ -23,10 +23,6 @@ namespace cartivo::host {
 
 namespace {
 
-fs::path EntryFor(const fs::path& prefix, char letter) {
-    return prefix / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
-}
-
 std::string ModeText(mode_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -146,10 +142,14 @@ void DriveMap::CreateDefaultDevices() const {
         RequireOwnFolder(rootC);
 }
 
+fs::path DriveMap::EntryOf(char letter) const {
+    return prefix_ / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
+}
+
 std::vector<char> DriveMap::Letters() const {
     std::vector<char> letters;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (EntryExists(EntryFor(prefix_, letter)))
+        if (EntryExists(EntryOf(letter)))
             letters.push_back(letter);
     }
     return letters;
@@ -157,7 +157,7 @@ std::vector<char> DriveMap::Letters() const {
 
 fs::path DriveMap::DriveRoot(char letter) const {
     letter = ToUpperAscii(letter);
-    const fs::path entry = EntryFor(prefix_, letter);
+    const fs::path entry = EntryOf(letter);
     const std::string name = std::string(1, letter) + ":";
     if (!EntryExists(entry)) {
         throw HostError(HostErrorNumber::DeviceUnavailable, "Drive " + name + " does not exist");

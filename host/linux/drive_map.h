@@ -30,6 +30,8 @@ public:
 
     const std::filesystem::path& prefix() const { return prefix_; }
 
+    // The drive's entry in dosdevices, whether it exists or not.
+    std::filesystem::path EntryOf(char letter) const;
     // Letters whose entries exist, ready or not, in alphabetical order.
     std::vector<char> Letters() const;
     // The drive's native root; throws error 68 when the drive is missing or not ready.

@@ -95,8 +95,7 @@ std::string DriveMap::DosPathOfNative(const fs::path& given) const {
         char letter = 'D';
         while (letter < 'Z' && std::find(taken.begin(), taken.end(), letter) != taken.end())
             ++letter;
-        const fs::path entry =
-            prefix_ / "dosdevices" / (std::string(1, static_cast<char>(letter - 'A' + 'a')) + ":");
+        const fs::path entry = EntryOf(letter);
         throw HostError(HostErrorNumber::PathNotFound,
                         "No drive of Cartivo reaches " + given.string() +
                             ".\rAdd a drive for its folder, for instance:\rln -s " +
