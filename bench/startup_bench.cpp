@@ -23,6 +23,7 @@
 #include "bench/bench.h"
 #include "host/host_setup.h"
 #include "host/linux/program_start.h"
+#include "host/linux/unique_fd.h"
 #include "host/qt/qt_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/main_window.h"
@@ -46,6 +47,32 @@ double CpuMilliseconds(const rusage& usage) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// A child's file actions, destroyed however its start ends.
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+// A pipe whose ends close themselves: the child writes into one end, the benchmark reads the other.
+struct Pipe {
+    Pipe() {
+        int ends[2];
+        if (pipe(ends) != 0)
+            throw std::runtime_error("pipe failed");
+        readEnd = host::UniqueFd(ends[0]);
+        writeEnd = host::UniqueFd(ends[1]);
+    }
+    host::UniqueFd readEnd;
+    host::UniqueFd writeEnd;
+};
+
 pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -59,25 +86,13 @@ pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_
 
 // Starts this benchmark again as a child that opens one window and ends once it is shown.
 ChildRun TimeChild(const std::string& self, const std::string& which) {
-    int report[2];
-    if (pipe(report) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, report[0]);
+    Pipe report;
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), report.writeEnd.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(actions.get(), report.readEnd.get());
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    try {
-        pid = Spawn({self, "--show", which}, &actions);
-    } catch (...) {
-        posix_spawn_file_actions_destroy(&actions);
-        close(report[0]);
-        close(report[1]);
-        throw;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(report[1]);
+    const pid_t pid = Spawn({self, "--show", which}, actions.get());
+    report.writeEnd.Reset();
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -86,8 +101,7 @@ ChildRun TimeChild(const std::string& self, const std::string& which) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.cpuMilliseconds = CpuMilliseconds(usage);
     char text[64] = {};
-    const ssize_t got = read(report[0], text, sizeof text - 1);
-    close(report[0]);
+    const ssize_t got = read(report.readEnd.get(), text, sizeof text - 1);
     run.peakMebibytes = got > 0 ? std::atof(text) / 1024.0 : 0.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("the " + which + " window did not open");
@@ -129,28 +143,16 @@ public:
     OwnDisplay() {
         if (getenv("DISPLAY"))
             return;
-        int ready[2];
-        if (pipe(ready) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        try {
-            xvfb_ = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                           "-nolisten", "tcp"},
-                          &actions);
-        } catch (...) {
-            posix_spawn_file_actions_destroy(&actions);
-            close(ready[0]);
-            close(ready[1]);
-            throw;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
+        Pipe ready;
+        FileActions actions;
+        posix_spawn_file_actions_adddup2(actions.get(), ready.writeEnd.get(), 3);
+        posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        xvfb_ = Spawn(
+            {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            actions.get());
+        ready.writeEnd.Reset();
         char number[16] = {};
-        const ssize_t got = read(ready[0], number, sizeof number - 1);
-        close(ready[0]);
+        const ssize_t got = read(ready.readEnd.get(), number, sizeof number - 1);
         if (got <= 0)
             throw std::runtime_error("Xvfb did not start");
         setenv("DISPLAY", (":" + std::string(number, std::strcspn(number, "\n"))).c_str(), 1);
@@ -249,18 +251,10 @@ private:
 // moment, and the cpu and peak memory the process had spent by then.
 ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     watcher.Forget();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    try {
-        pid = Spawn({program}, &actions);
-    } catch (...) {
-        posix_spawn_file_actions_destroy(&actions);
-        throw;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn({program}, actions.get());
     const bool painted = watcher.WaitForFirstPaint(std::chrono::seconds(20));
     ChildRun run;
     run.milliseconds =
