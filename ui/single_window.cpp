@@ -34,7 +34,7 @@ QString RuntimeFolder() {
 
 }  // namespace
 
-SingleWindow::SingleWindow(const std::string& settingsIdentity) {
+SingleWindow::SingleWindow(const std::string& settingsIdentity) : settingsFile_(settingsIdentity) {
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(settingsIdentity),
                                                        QCryptographicHash::Sha256)
                                   .toHex()
@@ -81,8 +81,8 @@ SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::str
             return Outcome::HandedOver;
         QThread::msleep(kRetryMilliseconds);
     }
-    throw std::runtime_error(
-        "Another Cartivo runs on the settings file of this folder but does not answer.");
+    throw std::runtime_error("Another Cartivo runs on " + settingsFile_ +
+                             " but does not answer; quit it, or end it if it hangs.");
 }
 
 bool SingleWindow::TryHandOver(const std::optional<std::string>& image) const {

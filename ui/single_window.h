@@ -42,6 +42,7 @@ private:
     bool TryHandOver(const std::optional<std::string>& image) const;
     void Receive(QLocalSocket* socket);
 
+    std::string settingsFile_;  // its real path, for messages
     QString lockPath_;
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
