@@ -1,123 +1,141 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/single_window.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QIODevice>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
 
+#include "host/file_lock.h"
+
 namespace cartivo::ui {
 
 namespace {
 
-// Enough to wait for a window that is busy (a Run unpacking, a box of its own) without a
-// start that hangs for ever on one that is stuck.
-constexpr int kAnswerMilliseconds = 30000;
-constexpr int kConnectMilliseconds = 5000;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kConnectTime(5000);
 // A first start may hold the lock a moment before it listens, or end just as we ask it.
 constexpr int kAttempts = 50;
 constexpr unsigned long kRetryMilliseconds = 100;
 constexpr char kTaken = 'k';
+// An image path with room to spare; a start that sends more is not one of ours.
+constexpr qsizetype kLongestMessage = 1 << 20;
 
-QString RuntimeFolder() {
+std::string RuntimeFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         throw std::runtime_error("Cartivo finds no runtime folder of yours (XDG_RUNTIME_DIR).");
-    return folder;
+    return folder.toStdString();
 }
+
+QByteArray HandOverMessage(const std::optional<std::string>& image) {
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << image.has_value() << QByteArray::fromStdString(image.value_or(std::string()));
+    return message;
+}
+
+// One later start's connection, read as its bytes come.
+struct Arrival {
+    explicit Arrival(host::ChannelEnd connection) : connection(std::move(connection)) {}
+    host::ChannelEnd connection;
+    std::string received;
+};
 
 }  // namespace
 
-SingleWindow::SingleWindow(const std::string& settingsIdentity) : settingsFile_(settingsIdentity) {
+SingleWindow::SingleWindow(const std::string& settingsIdentity, milliseconds answerTime)
+    : settingsFile_(settingsIdentity), answerTime_(answerTime) {
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(settingsIdentity),
                                                        QCryptographicHash::Sha256)
                                   .toHex()
                                   .left(32);
-    const QString base = RuntimeFolder() + "/cartivo-" + QString::fromLatin1(digest);
+    const std::string base = RuntimeFolder() + "/cartivo-" + digest.toStdString();
     lockPath_ = base + ".lock";
     socketPath_ = base + ".socket";
 }
 
+// The listener goes before the lock, so the next first start finds no socket of ours.
 SingleWindow::~SingleWindow() {
-    if (server_)
-        server_->close();  // before the lock goes, so the next first start finds no socket
+    listener_.reset();
 }
 
 SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::string>& image) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        auto lock = std::make_unique<QLockFile>(lockPath_);
-        // A held lock is never stale by age, only when its process is gone.
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
+        if (std::unique_ptr<host::HostLock> lock = host::TryLockFile(lockPath_)) {
             lock_ = std::move(lock);
-            // A socket left by a killed first start is ours to replace: we hold the lock.
-            QLocalServer::removeServer(socketPath_);
-            server_ = new QLocalServer(this);
-            server_->setSocketOptions(QLocalServer::UserAccessOption);
-            if (!server_->listen(socketPath_)) {
-                throw std::runtime_error("Cartivo cannot listen on " + socketPath_.toStdString() +
-                                         ": " + server_->errorString().toStdString());
-            }
-            connect(server_, &QLocalServer::newConnection, this, [this] {
-                while (QLocalSocket* socket = server_->nextPendingConnection())
-                    Receive(socket);
-            });
+            listener_ = std::make_unique<host::ChannelListener>(socketPath_);
+            auto* notifier = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
+                                                 QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, &SingleWindow::AcceptWaiting);
             return Outcome::FirstWindow;
         }
-        if (lock->error() != QLockFile::LockFailedError) {
-            const char* reason = lock->error() == QLockFile::PermissionError
-                                     ? "permission denied"
-                                     : "the file could not be written";
-            throw std::runtime_error("Cartivo cannot make its lock file " +
-                                     lockPath_.toStdString() + ": " + reason);
+        switch (TryHandOver(image)) {
+            case HandOver::Taken:
+                return Outcome::HandedOver;
+            case HandOver::NoAnswer:
+                attempt = kAttempts;  // asking again would only wait as long once more
+                break;
+            case HandOver::NobodyListens:
+                QThread::msleep(kRetryMilliseconds);
+                break;
         }
-        if (TryHandOver(image))
-            return Outcome::HandedOver;
-        QThread::msleep(kRetryMilliseconds);
     }
     throw std::runtime_error("Another Cartivo runs on " + settingsFile_ +
                              " but does not answer; quit it, or end it if it hangs.");
 }
 
-bool SingleWindow::TryHandOver(const std::optional<std::string>& image) const {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(kConnectMilliseconds))
-        return false;
-    QByteArray message;
-    QDataStream out(&message, QIODevice::WriteOnly);
-    out << image.has_value() << QByteArray::fromStdString(image.value_or(std::string()));
-    socket.write(message);
-    if (!socket.waitForBytesWritten(kConnectMilliseconds))
-        return false;
-    while (socket.bytesAvailable() == 0) {
-        if (!socket.waitForReadyRead(kAnswerMilliseconds))
-            return false;
+SingleWindow::HandOver SingleWindow::TryHandOver(const std::optional<std::string>& image) const {
+    std::optional<host::ChannelEnd> connection = host::ConnectToChannel(socketPath_, kConnectTime);
+    if (!connection)
+        return HandOver::NobodyListens;
+    const QByteArray message = HandOverMessage(image);
+    if (!connection->WriteAll(std::string_view(message.constData(), message.size()), kConnectTime))
+        return HandOver::NobodyListens;
+    std::string answer;
+    while (answer.empty()) {
+        if (!connection->WaitReadable(answerTime_))
+            return HandOver::NoAnswer;
+        if (!connection->ReadAvailable(answer) && answer.empty())
+            return HandOver::NobodyListens;  // it ended as we asked
     }
-    char answer = 0;
-    return socket.getChar(&answer) && answer == kTaken;
+    return answer.front() == kTaken ? HandOver::Taken : HandOver::NobodyListens;
 }
 
-void SingleWindow::Receive(QLocalSocket* socket) {
-    socket->setParent(this);
-    auto buffer = std::make_shared<QByteArray>();
-    auto readAll = [this, socket, buffer] {
-        buffer->append(socket->readAll());
-        QDataStream in(*buffer);
+void SingleWindow::AcceptWaiting() {
+    while (std::optional<host::ChannelEnd> connection = listener_->Accept())
+        Receive(std::move(*connection));
+}
+
+void SingleWindow::Receive(host::ChannelEnd connection) {
+    auto arrival = std::make_shared<Arrival>(std::move(connection));
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(arrival->connection.handle()),
+                                         QSocketNotifier::Read, this);
+    auto readAll = [this, notifier, arrival] {
+        const bool open = arrival->connection.ReadAvailable(arrival->received);
+        QDataStream in(QByteArray::fromRawData(arrival->received.data(),
+                                               static_cast<qsizetype>(arrival->received.size())));
         bool hasImage = false;
         QByteArray image;
         in >> hasImage >> image;
-        if (in.status() != QDataStream::Ok)
-            return;  // not all of it yet
-        socket->putChar(kTaken);
-        socket->flush();
-        socket->disconnectFromServer();
+        if (in.status() != QDataStream::Ok) {
+            // Not all of it yet, unless the other end is gone or sends what no start would.
+            if (!open || static_cast<qsizetype>(arrival->received.size()) > kLongestMessage) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+            return;
+        }
+        notifier->setEnabled(false);
+        notifier->deleteLater();  // and with it this handler and the connection
+        arrival->connection.WriteAll(std::string_view(&kTaken, 1), kConnectTime);
         // Answered first: a box the image brings up must not keep the other start waiting.
         std::optional<std::string> handed;
         if (hasImage)
@@ -127,10 +145,8 @@ void SingleWindow::Receive(QLocalSocket* socket) {
                 receiver_(handed);
         });
     };
-    connect(socket, &QLocalSocket::readyRead, this, readAll);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (socket->bytesAvailable() > 0)
-        readAll();
+    connect(notifier, &QSocketNotifier::activated, this, readAll);
+    readAll();
 }
 
 }  // namespace cartivo::ui

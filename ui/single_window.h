@@ -3,14 +3,14 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
-class QLockFile;
+#include "host/host.h"
+#include "host/local_channel.h"
 
 namespace cartivo::ui {
 
@@ -22,7 +22,12 @@ class SingleWindow final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleWindow(const std::string& settingsIdentity);
+    // Enough to wait for a window that is busy (a Run unpacking, a box of its own) without a
+    // start that hangs for ever on one that is stuck.
+    static constexpr std::chrono::milliseconds kAnswerTime{30000};
+
+    explicit SingleWindow(const std::string& settingsIdentity,
+                          std::chrono::milliseconds answerTime = kAnswerTime);
     ~SingleWindow() override;
 
     enum class Outcome { FirstWindow, HandedOver };
@@ -36,17 +41,20 @@ public:
         receiver_ = std::move(receiver);
     }
 
-    QString socketPath() const { return socketPath_; }
+    QString socketPath() const { return QString::fromStdString(socketPath_); }
 
 private:
-    bool TryHandOver(const std::optional<std::string>& image) const;
-    void Receive(QLocalSocket* socket);
+    enum class HandOver { Taken, NobodyListens, NoAnswer };
+    HandOver TryHandOver(const std::optional<std::string>& image) const;
+    void AcceptWaiting();
+    void Receive(host::ChannelEnd connection);
 
     std::string settingsFile_;  // its real path, for messages
-    QString lockPath_;
-    QString socketPath_;
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    std::chrono::milliseconds answerTime_;
+    std::string lockPath_;
+    std::string socketPath_;
+    std::unique_ptr<host::HostLock> lock_;
+    std::unique_ptr<host::ChannelListener> listener_;
     std::function<void(const std::optional<std::string>&)> receiver_;
 };
 

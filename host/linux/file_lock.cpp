@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/linux/file_lock.h"
+#include "host/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

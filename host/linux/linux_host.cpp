@@ -12,8 +12,8 @@
 
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
+#include "host/file_lock.h"
 #include "host/host_error.h"
-#include "host/linux/file_lock.h"
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"

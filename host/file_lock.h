@@ -9,7 +9,8 @@
 namespace cartivo::host {
 
 // Takes the lock on the file, made when missing, for as long as the answer lives; nothing when
-// another open of the file holds it, in this process or any other.
+// another open of the file holds it, in this process or any other. The lock ends with the
+// process however it ends, so a killed Cartivo never leaves one behind.
 std::unique_ptr<HostLock> TryLockFile(const std::filesystem::path& file);
 
 }  // namespace cartivo::host

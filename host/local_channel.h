@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cartivo::host {
+
+// One end of a connection between two starts of Cartivo of one user on one machine. Nothing
+// here waits longer than it is told to.
+class ChannelEnd {
+public:
+    explicit ChannelEnd(std::intptr_t handle) noexcept : handle_(handle) {}
+    ~ChannelEnd();
+    ChannelEnd(ChannelEnd&& other) noexcept;
+    ChannelEnd& operator=(ChannelEnd&& other) noexcept;
+    ChannelEnd(const ChannelEnd&) = delete;
+    ChannelEnd& operator=(const ChannelEnd&) = delete;
+
+    // For an event loop to watch: readable when bytes come or the other end closes.
+    std::intptr_t handle() const { return handle_; }
+
+    // Appends what has come, without waiting. False once the other end has closed (or the
+    // connection broke) and nothing more will come.
+    bool ReadAvailable(std::string& into);
+    // Whether something came to read, or the other end closed, within the limit.
+    bool WaitReadable(std::chrono::milliseconds limit) const;
+    // False when the other end is gone or takes nothing for longer than the limit.
+    bool WriteAll(std::string_view bytes, std::chrono::milliseconds limit);
+
+private:
+    std::intptr_t handle_;
+};
+
+// Where the first start listens for later ones, for its own user alone: a connection from
+// anybody else is closed unread.
+class ChannelListener {
+public:
+    // Replaces whatever a start that ended left at the path: the caller holds the lock that
+    // makes it the only one listening there. Throws HostError naming the path.
+    explicit ChannelListener(const std::string& path);
+    // Stops listening and removes the path, so a later first start finds nothing stale.
+    ~ChannelListener();
+    ChannelListener(const ChannelListener&) = delete;
+    ChannelListener& operator=(const ChannelListener&) = delete;
+
+    std::intptr_t handle() const { return handle_; }
+    // A connection that waits; nothing when none does.
+    std::optional<ChannelEnd> Accept();
+
+private:
+    std::string path_;
+    std::intptr_t handle_;
+};
+
+// A connection to whoever listens at the path; nothing when nobody does (yet), or the
+// listener takes no connection within the limit.
+std::optional<ChannelEnd> ConnectToChannel(const std::string& path,
+                                           std::chrono::milliseconds limit);
+
+}  // namespace cartivo::host

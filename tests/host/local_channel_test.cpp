@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/local_channel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "host/host_error.h"
+#include "tests/support/temp_prefix.h"
+
+namespace cartivo::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class LocalChannelTest : public ::testing::Test {
+protected:
+    test::TempPrefix folder_;
+    std::string path_ = (folder_.path() / "cartivo-test.socket").string();
+};
+
+// The connection the listener takes, once the other end has made it.
+bool WaitUntilAccepted(ChannelListener& listener, std::optional<ChannelEnd>& end) {
+    for (int i = 0; i < 500 && !end; ++i) {
+        end = listener.Accept();
+        if (!end)
+            std::this_thread::sleep_for(10ms);
+    }
+    return end.has_value();
+}
+
+TEST_F(LocalChannelTest, AMessageGoesOverAndItsAnswerComesBack) {
+    ChannelListener listener(path_);
+    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
+    ASSERT_TRUE(asker);
+    const std::string message(200000, 'x');  // more than one socket buffer holds
+    std::optional<ChannelEnd> answerer;
+    std::string received;
+    std::thread sender([&] { EXPECT_TRUE(asker->WriteAll(message, 5s)); });
+    ASSERT_TRUE(WaitUntilAccepted(listener, answerer));
+    while (received.size() < message.size() && answerer->WaitReadable(5s))
+        ASSERT_TRUE(answerer->ReadAvailable(received));
+    sender.join();
+    EXPECT_EQ(received, message);
+
+    ASSERT_TRUE(answerer->WriteAll("k", 1s));
+    answerer.reset();  // closed: the asker reads the answer, then the end
+    std::string answer;
+    ASSERT_TRUE(asker->WaitReadable(1s));
+    asker->ReadAvailable(answer);
+    EXPECT_EQ(answer, "k");
+    EXPECT_FALSE(asker->ReadAvailable(answer)) << "the other end has closed";
+}
+
+TEST_F(LocalChannelTest, NothingComesWithinTheLimitWhenTheOtherEndIsSilent) {
+    ChannelListener listener(path_);
+    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
+    ASSERT_TRUE(asker);
+    EXPECT_FALSE(asker->WaitReadable(50ms));
+    std::string nothing;
+    EXPECT_TRUE(asker->ReadAvailable(nothing)) << "still open, only nothing yet";
+    EXPECT_TRUE(nothing.empty());
+}
+
+TEST_F(LocalChannelTest, NobodyListensBeforeOrAfterAListenerAndItLeavesNoFile) {
+    EXPECT_FALSE(ConnectToChannel(path_, 100ms));
+    {
+        ChannelListener listener(path_);
+        EXPECT_TRUE(fs::is_socket(path_));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+    EXPECT_FALSE(ConnectToChannel(path_, 100ms));
+}
+
+TEST_F(LocalChannelTest, WhatAnEndedStartLeftIsReplacedAndALinkThereIsNotFollowed) {
+    const fs::path target = folder_.path() / "elsewhere.txt";
+    test::WriteFile(target, "kept");
+    for (const char* left : {"socket", "file", "link"}) {
+        SCOPED_TRACE(left);
+        const std::string what(left);
+        if (what == "socket") {
+            // A listener of a killed start: its socket file stays behind.
+            const pid_t child = fork();
+            if (child == 0) {
+                ChannelListener killed(path_);
+                _exit(0);  // ends without its clean-up, as a killed one does
+            }
+            waitpid(child, nullptr, 0);
+            ASSERT_TRUE(fs::is_socket(path_));
+        } else if (what == "file") {
+            test::WriteFile(path_, "stale");
+        } else {
+            fs::create_symlink(target, path_);
+        }
+        ChannelListener listener(path_);
+        EXPECT_TRUE(fs::is_socket(fs::symlink_status(path_)));
+        EXPECT_TRUE(ConnectToChannel(path_, 1s));
+        EXPECT_EQ(test::ReadFile(target), "kept");
+    }
+}
+
+TEST_F(LocalChannelTest, TheSocketIsTheUsersAloneWhateverTheUmask) {
+    const mode_t previous = umask(0);
+    {
+        ChannelListener listener(path_);
+        struct stat made {};
+        ASSERT_EQ(lstat(path_.c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, 0600u);
+    }
+    umask(previous);
+}
+
+TEST_F(LocalChannelTest, APathTooLongForASocketIsRefusedByName) {
+    const std::string longPath = folder_.path().string() + "/" + std::string(120, 'a') + ".socket";
+    try {
+        ChannelListener listener(longPath);
+        FAIL() << "listened on a path the socket cannot hold";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
+        EXPECT_NE(std::string(error.what()).find(longPath), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(longPath));
+    EXPECT_FALSE(ConnectToChannel(longPath, 100ms));
+}
+
+// Another user on the machine never gets through, even where the socket's mode would let
+// them: the listener looks at who is on the other end.
+TEST_F(LocalChannelTest, AnotherUsersConnectionIsClosedUnread) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to be another user";
+    ChannelListener listener(path_);
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        std::optional<ChannelEnd> stranger = ConnectToChannel(path_, 1s);
+        if (!stranger)
+            _exit(3);
+        stranger->WriteAll("intruder", 1s);
+        // The listener closes it: the stranger reads the end, never an answer.
+        std::string answer;
+        const bool closed = stranger->WaitReadable(5s) && !stranger->ReadAvailable(answer);
+        _exit(closed && answer.empty() ? 0 : 4);
+    }
+    // Whatever the listener is offered while the stranger tries, it hands on nothing.
+    bool handedOn = false;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        handedOn = handedOn || listener.Accept().has_value();
+        std::this_thread::sleep_for(10ms);
+    }
+    handedOn = handedOn || listener.Accept().has_value();
+    EXPECT_FALSE(handedOn) << "the stranger's connection was handed on";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+}  // namespace
+}  // namespace cartivo::host
