@@ -63,7 +63,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
     banner_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
-    banner_->setPixmap(ResourcePixmap("banner.png"));
+    banner_->setPixmap(ResourcePixmap("banner.bmp"));
     // The period's sunken picture edge: two-tone, as the text boxes'.
     banner_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     banner_->setFocusPolicy(Qt::TabFocus);

@@ -69,7 +69,7 @@ void ApplyPeriodLook(QApplication& application) {
     application.setFont(ArialFont());
     // For every window without an icon of its own, message boxes included: the desktop's
     // title bars and task bar show Cartivo's rather than the theme's generic one.
-    application.setWindowIcon(QIcon(ResourcePixmap("cartivo.png")));
+    application.setWindowIcon(QIcon(ResourcePixmap("cartivo.bmp")));
 }
 
 QIcon PeriodIcon(const char* name) {
@@ -81,7 +81,8 @@ QIcon PeriodIcon(const char* name) {
 }
 
 QPixmap ResourcePixmap(const char* name) {
-    QImageReader reader(QString(":/cartivo/") + name, "png");
+    const QString file = QString(":/cartivo/") + name;
+    QImageReader reader(file, file.endsWith(".bmp") ? "bmp" : "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
