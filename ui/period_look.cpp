@@ -2,9 +2,11 @@
 #include "ui/period_look.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
+#include <cstring>
 #include <string>
 
 #include "ui/period_style.h"
@@ -16,17 +18,30 @@ static void RegisterResources() {
 
 namespace cartivo::ui {
 
+namespace {
+constexpr char kArial[] = "Arial";
+}  // namespace
+
 QFont PeriodFont(const char* family, double points, bool bold, bool italic) {
-    QFont font(family);
+    // A family the machine lacks is drawn as Arial's stand-in, as Windows itself draws MS Sans
+    // Serif from an Arial-like face. Left to fontconfig, the stand-in would be the desktop's
+    // generic sans, wider than either, and finding it would search every font at the first
+    // paint. Arial itself goes to fontconfig, which names its metric twin.
+    const bool named = std::strcmp(family, kArial) == 0 ||
+                       QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont font(named ? family : kArial);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
+    // Windows 95 put the glyphs of Latin text side by side, with no OpenType shaping; scripts
+    // that need shaping still get it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
 QFont ArialFont(double points, bool bold, bool italic) {
-    return PeriodFont("Arial", points, bold, italic);
+    return PeriodFont(kArial, points, bold, italic);
 }
 
 QPalette PeriodPalette() {

@@ -28,7 +28,7 @@ inline constexpr QColor kDirectoryListColour(128, 128, 255);  // the cartridge s
 inline constexpr QColor kDirectoryTextColour(0, 0, 0);
 inline constexpr QColor kLineColour(0, 0, 0);
 
-// A font of the period's; a missing family is replaced by a sans-serif one of like metrics.
+// A font of the period's; a missing family is replaced by Arial's stand-in, of like metrics.
 QFont PeriodFont(const char* family, double points, bool bold = false, bool italic = false);
 
 // Arial 8.25 pt; where Arial is missing, fontconfig gives its metric twin Liberation Sans.

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,11 @@ private slots:
         QVERIFY(rig.Find<QPushButton>("Run")->font().bold());
         QVERIFY(rig.Find<QPushButton>("Command2")->font().bold());
         QVERIFY(!rig.Find<QPushButton>("Quit")->font().bold());
+        // The emulator selector's MS Sans Serif where the machine has it, else Arial's stand-in.
+        const bool hasMsSansSerif =
+            QFontDatabase::families().contains("MS Sans Serif", Qt::CaseInsensitive);
+        QCOMPARE(rig.Find<QPushButton>("Command3")->font().family(),
+                 QString(hasMsSansSerif ? "MS Sans Serif" : "Arial"));
         QVERIFY(!rig.Find<QLabel>("Label3")->autoFillBackground());
         QVERIFY(!rig.Find<QLabel>("Label5")->autoFillBackground());
         for (const char* coloured : {"Frame3", "Frame4", "Frame2", "Frame7", "Frame1", "Frame6",
@@ -170,6 +177,17 @@ private slots:
         QCOMPARE(rig.Find<QLabel>("Label3")->alignment() & Qt::AlignLeft, Qt::AlignLeft);
         QVERIFY(rig.Find<QWidget>("Combo1")->geometry().top() >
                 rig.Find<QWidget>("Frame3")->geometry().top());
+    }
+
+    // A period font the machine lacks is drawn from Arial's stand-in, never the desktop's
+    // generic sans; one it has is kept.
+    void aMissingPeriodFontIsDrawnAsArial() {
+        QCOMPARE(cartivo::ui::PeriodFont("No Such Period Font", 8.25).family(), QString("Arial"));
+        const QString installed = QFontDatabase::families().value(0);
+        QVERIFY(!installed.isEmpty());
+        QCOMPARE(cartivo::ui::PeriodFont(installed.toUtf8().constData(), 8.25).family(), installed);
+        QCOMPARE(QFontInfo(cartivo::ui::PeriodFont("No Such Period Font", 8.25)).family(),
+                 QFontInfo(cartivo::ui::ArialFont()).family());
     }
 
     void comboAndScrollBarStartAsDesigned() {
