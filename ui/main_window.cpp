@@ -109,7 +109,6 @@ void MainWindow::BuildControls() {
 
     // These lie over their frames as controls of the window itself, drawn above them.
     languageCombo_ = Place<QComboBox>(this, "Combo1", {90, 1440, 2055, 330});
-    languageCombo_->setEditable(true);
     languageText_ = new TextBox(languageCombo_);
     languageCombo_->setLineEdit(languageText_);
     // The period's combo box keeps exactly what was typed: no completion, no insertion.
