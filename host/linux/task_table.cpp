@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,6 @@ TaskTable::TaskTable() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         std::signal(SIGCHLD, SIG_DFL);
     if (!wakeUp_.valid())
         ThrowFromErrno(errno, "Cannot watch programs:", "eventfd");
-    watcher_ = std::thread([this] { WatchLoop(); });
 }
 
 TaskTable::~TaskTable() {
@@ -62,22 +62,32 @@ TaskTable::~TaskTable() {
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wakeUp_.get(), &one, sizeof one);
-    watcher_.join();
+    if (watcher_.joinable())
+        watcher_.join();
 }
 
 int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
                    std::function<void(const TaskEnd&)> onEnd, TaskFollowUp followUp) {
-    UniqueFd pidFd(OpenPidFd(pid));
-    if (!pidFd.valid()) {
-        // A child nobody watches would run on unseen and stay a zombie: it is ended here.
-        const int error = errno;
+    // A child nobody watches would run on unseen and stay a zombie: it is ended here. The
+    // error thrown reports it, so the clean-up is told of no failure of its own.
+    auto endUnwatched = [&](int error) {
         ::kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        // The error thrown here reports it, so the clean-up is told of no failure of its own.
         if (onEnd)
             onEnd(TaskEnd{});
         ThrowFromErrno(error, "Cannot watch the started program", program);
+    };
+    UniqueFd pidFd(OpenPidFd(pid));
+    if (!pidFd.valid())
+        endUnwatched(errno);
+    // Started with the first task, not with the host: a thread costs a start that starts
+    // nothing a millisecond.
+    try {
+        std::call_once(watcherStarted_,
+                       [this] { watcher_ = std::thread([this] { WatchLoop(); }); });
+    } catch (const std::system_error& error) {
+        endUnwatched(error.code().value());
     }
     int id = 0;
     {

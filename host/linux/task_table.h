@@ -71,6 +71,7 @@ private:
     int nextId_ = 1;
     UniqueFd wakeUp_;
     bool stopping_ = false;
+    std::once_flag watcherStarted_;
     std::thread watcher_;
 };
 
