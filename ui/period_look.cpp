@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
-#include <cstring>
 #include <string>
 
 #include "ui/period_style.h"
@@ -19,17 +18,39 @@ static void RegisterResources() {
 namespace cartivo::ui {
 
 namespace {
+
 constexpr char kArial[] = "Arial";
+constexpr char kMsSansSerif[] = "MS Sans Serif";
+
+// Names, in Qt's own table of substitutes, what draws the period's two fonts on a machine
+// that lacks them: for Arial its first metric twin, in fontconfig's own order; for MS Sans
+// Serif whatever draws Arial, as Windows itself draws MS Sans Serif from an Arial-like face.
+// Left to the font database, each missing family would be looked for among every font at the
+// first paint, and MS Sans Serif would come out as the desktop's generic sans, wider than
+// either. With no twin installed, Arial is left to fontconfig.
+void NameStandIns() {
+    const QStringList installed = QFontDatabase::families();
+    auto has = [&installed](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    };
+    QString arial = kArial;
+    if (!has(arial)) {
+        for (const char* twin : {"Arimo", "Liberation Sans", "Albany", "Albany AMT"}) {
+            if (has(twin)) {
+                arial = twin;
+                QFont::insertSubstitution(kArial, arial);
+                break;
+            }
+        }
+    }
+    if (!has(kMsSansSerif))
+        QFont::insertSubstitution(kMsSansSerif, arial);
+}
+
 }  // namespace
 
 QFont PeriodFont(const char* family, double points, bool bold, bool italic) {
-    // A family the machine lacks is drawn as Arial's stand-in, as Windows itself draws MS Sans
-    // Serif from an Arial-like face. Left to fontconfig, the stand-in would be the desktop's
-    // generic sans, wider than either, and finding it would search every font at the first
-    // paint. Arial itself goes to fontconfig, which names its metric twin.
-    const bool named = std::strcmp(family, kArial) == 0 ||
-                       QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-    QFont font(named ? family : kArial);
+    QFont font(QFont::substitute(family));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -77,6 +98,7 @@ QPalette PeriodPalette() {
 
 void ApplyPeriodLook(QApplication& application) {
     RegisterResources();
+    NameStandIns();
     application.setStyle(new PeriodStyle());  // the application owns its style
     // After the style, which would otherwise bring its own palette; a palette set on the
     // application also wins over the one the desktop theme offers.

@@ -28,10 +28,11 @@ inline constexpr QColor kDirectoryListColour(128, 128, 255);  // the cartridge s
 inline constexpr QColor kDirectoryTextColour(0, 0, 0);
 inline constexpr QColor kLineColour(0, 0, 0);
 
-// A font of the period's; a missing family is replaced by Arial's stand-in, of like metrics.
+// A font of the period's. Once the period look is applied, a family the machine lacks is
+// drawn from its stand-in: Arial's metric twin, for MS Sans Serif too.
 QFont PeriodFont(const char* family, double points, bool bold = false, bool italic = false);
 
-// Arial 8.25 pt; where Arial is missing, fontconfig gives its metric twin Liberation Sans.
+// Arial 8.25 pt; where Arial is missing, its metric twin (Liberation Sans, Arimo).
 QFont ArialFont(double points = 8.25, bool bold = false, bool italic = false);
 
 // Every colour role of the period's desktop, the same whether a window is active or not.

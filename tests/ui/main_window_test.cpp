@@ -161,10 +161,9 @@ private slots:
         QVERIFY(rig.Find<QPushButton>("Command2")->font().bold());
         QVERIFY(!rig.Find<QPushButton>("Quit")->font().bold());
         // The emulator selector's MS Sans Serif where the machine has it, else Arial's stand-in.
-        const bool hasMsSansSerif =
-            QFontDatabase::families().contains("MS Sans Serif", Qt::CaseInsensitive);
         QCOMPARE(rig.Find<QPushButton>("Command3")->font().family(),
-                 QString(hasMsSansSerif ? "MS Sans Serif" : "Arial"));
+                 cartivo::ui::PeriodFont("MS Sans Serif", 8.25).family());
+        QCOMPARE(rig.Find<QPushButton>("Quit")->font().family(), cartivo::ui::ArialFont().family());
         QVERIFY(!rig.Find<QLabel>("Label3")->autoFillBackground());
         QVERIFY(!rig.Find<QLabel>("Label5")->autoFillBackground());
         for (const char* coloured : {"Frame3", "Frame4", "Frame2", "Frame7", "Frame1", "Frame6",
@@ -179,15 +178,25 @@ private slots:
                 rig.Find<QWidget>("Frame3")->geometry().top());
     }
 
-    // A period font the machine lacks is drawn from Arial's stand-in, never the desktop's
-    // generic sans; one it has is kept.
-    void aMissingPeriodFontIsDrawnAsArial() {
-        QCOMPARE(cartivo::ui::PeriodFont("No Such Period Font", 8.25).family(), QString("Arial"));
-        const QString installed = QFontDatabase::families().value(0);
-        QVERIFY(!installed.isEmpty());
-        QCOMPARE(cartivo::ui::PeriodFont(installed.toUtf8().constData(), 8.25).family(), installed);
-        QCOMPARE(QFontInfo(cartivo::ui::PeriodFont("No Such Period Font", 8.25)).family(),
-                 QFontInfo(cartivo::ui::ArialFont()).family());
+    // A period font the machine lacks is drawn from Arial's metric twin, never the desktop's
+    // generic sans; one it has is kept. Named directly, the first paint searches no fonts.
+    void aMissingPeriodFontIsDrawnFromArialsTwin() {
+        const QStringList installed = QFontDatabase::families();
+        auto has = [&](const char* family) {
+            return installed.contains(family, Qt::CaseInsensitive);
+        };
+        // Qt keeps its substitutes in lower case; families match whatever their case.
+        const QString arial = cartivo::ui::ArialFont().family().toLower();
+        if (has("Arial")) {
+            QCOMPARE(arial, QString("arial"));
+        } else if (has("Arimo") || has("Liberation Sans")) {
+            QCOMPARE(arial, QString(has("Arimo") ? "arimo" : "liberation sans"));
+        }
+        QVERIFY2(has(arial.toUtf8().constData()) || arial == "Arial", qPrintable(arial));
+        QCOMPARE(QFontInfo(cartivo::ui::ArialFont()).family(), QFontInfo(QFont("Arial")).family());
+        QCOMPARE(cartivo::ui::PeriodFont("MS Sans Serif", 8.25).family().toLower(),
+                 has("MS Sans Serif") ? QString("ms sans serif") : arial);
+        QCOMPARE(cartivo::ui::ArialFont(8.25, true).family().toLower(), arial);
     }
 
     void comboAndScrollBarStartAsDesigned() {
