@@ -20,6 +20,7 @@
 #include "host/number_text.h"
 #include "ui/about_box.h"
 #include "ui/command_button.h"
+#include "ui/embedded_image.h"
 #include "ui/file_selector.h"
 #include "ui/fixed_size.h"
 #include "ui/frame_scroll_bar.h"
@@ -63,7 +64,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
     banner_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
-    banner_->setPixmap(ResourcePixmap("banner.bmp"));
+    banner_->setPixmap(PixmapOf(kBannerImage));
     // The period's sunken picture edge: two-tone, as the text boxes'.
     banner_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     banner_->setFocusPolicy(Qt::TabFocus);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <string>
 
+#include "ui/embedded_image.h"
 #include "ui/period_style.h"
 
 // Resources compiled into a static library must be registered by hand.
@@ -106,7 +107,7 @@ void ApplyPeriodLook(QApplication& application) {
     application.setFont(ArialFont());
     // For every window without an icon of its own, message boxes included: the desktop's
     // title bars and task bar show Cartivo's rather than the theme's generic one.
-    application.setWindowIcon(QIcon(ResourcePixmap("cartivo.bmp")));
+    application.setWindowIcon(QIcon(PixmapOf(kWindowIconImage)));
 }
 
 QIcon PeriodIcon(const char* name) {
@@ -118,8 +119,7 @@ QIcon PeriodIcon(const char* name) {
 }
 
 QPixmap ResourcePixmap(const char* name) {
-    const QString file = QString(":/cartivo/") + name;
-    QImageReader reader(file, file.endsWith(".bmp") ? "bmp" : "png");
+    QImageReader reader(QString(":/cartivo/") + name, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }

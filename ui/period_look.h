@@ -45,9 +45,9 @@ void ApplyPeriodLook(QApplication& application);
 // The secondary windows' icons, with a 32 x 32 and a 16 x 16 image each.
 QIcon PeriodIcon(const char* name);
 
-// One of the program's own images ("banner.bmp", "about.png"), read by the built-in reader of
-// its format alone: reading by the file's name first loads every image format plugin to ask
-// each about it. What start-up shows is BMP, which takes no unpacking.
+// One of the program's own images ("about.png"), read by the built-in PNG reader alone:
+// reading by the file's name first loads every image format plugin to ask each about it.
+// What start-up shows needs no reader at all: see embedded_image.h.
 QPixmap ResourcePixmap(const char* name);
 
 // Fills the widget with a background colour of its own.
