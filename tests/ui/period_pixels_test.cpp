@@ -20,6 +20,7 @@
 #include "host/qt/qt_message_box.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "ui/embedded_image.h"
 #include "ui/file_selector.h"
 #include "ui/keys_help.h"
 #include "ui/main_window.h"
@@ -146,6 +147,28 @@ private slots:
     void thePictureHasTheTwoToneSunkenEdge() {
         Rig rig;
         ExpectSunkenEdge(rig.Find<QLabel>("Picture1"), "Picture1");
+    }
+
+    // Built into the program, the banner and the icon are their artwork pixel for pixel, and
+    // the banner is drawn so inside the picture's edge.
+    void theBannerAndTheIconAreTheirArtwork() {
+        const QString artwork = QStringLiteral(CARTIVO_SOURCE_DIR "/ui/resources/");
+        const QImage banner = QImage(artwork + "banner.bmp").convertToFormat(QImage::Format_RGB32);
+        const QImage icon = QImage(artwork + "cartivo.bmp").convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!banner.isNull() && !icon.isNull());
+        QCOMPARE(cartivo::ui::PixmapOf(cartivo::ui::kBannerImage)
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32),
+                 banner);
+        QCOMPARE(cartivo::ui::PixmapOf(cartivo::ui::kWindowIconImage)
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32),
+                 icon);
+
+        Rig rig;
+        auto* picture = rig.Find<QLabel>("Picture1");
+        const QImage drawn = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.copy(2, 2, banner.width(), banner.height()), banner);
     }
 
     void theFrameBarsArrowsAreSymmetricSevenRowTriangles() {
