@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,9 +24,10 @@ public:
     // For an event loop to watch: readable when bytes come or the other end closes.
     std::intptr_t handle() const { return handle_; }
 
-    // Appends what has come, without waiting. False once the other end has closed (or the
-    // connection broke) and nothing more will come.
-    bool ReadAvailable(std::string& into);
+    // Appends what has come, up to atMost bytes, without waiting: a sender that never stops
+    // cannot keep the reader here. False once the other end has closed (or the connection
+    // broke) and nothing more will come.
+    bool ReadAvailable(std::string& into, std::size_t atMost);
     // Whether something came to read, or the other end closed, within the limit.
     bool WaitReadable(std::chrono::milliseconds limit) const;
     // False when the other end is gone or takes nothing for longer than the limit.

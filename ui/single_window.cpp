@@ -26,7 +26,7 @@ constexpr int kAttempts = 50;
 constexpr unsigned long kRetryMilliseconds = 100;
 constexpr char kTaken = 'k';
 // An image path with room to spare; a start that sends more is not one of ours.
-constexpr qsizetype kLongestMessage = 1 << 20;
+constexpr std::size_t kLongestMessage = 1 << 20;
 
 std::string RuntimeFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -62,8 +62,10 @@ SingleWindow::SingleWindow(const std::string& settingsIdentity, milliseconds ans
     socketPath_ = base + ".socket";
 }
 
-// The listener goes before the lock, so the next first start finds no socket of ours.
+// The listener goes before the lock, so the next first start finds no socket of ours; its
+// notifier goes first, never watching a closed descriptor.
 SingleWindow::~SingleWindow() {
+    delete listenerNotifier_;
     listener_.reset();
 }
 
@@ -72,9 +74,10 @@ SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::str
         if (std::unique_ptr<host::HostLock> lock = host::TryLockFile(lockPath_)) {
             lock_ = std::move(lock);
             listener_ = std::make_unique<host::ChannelListener>(socketPath_);
-            auto* notifier = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
-                                                 QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, &SingleWindow::AcceptWaiting);
+            listenerNotifier_ = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
+                                                    QSocketNotifier::Read, this);
+            connect(listenerNotifier_, &QSocketNotifier::activated, this,
+                    &SingleWindow::AcceptWaiting);
             return Outcome::FirstWindow;
         }
         switch (TryHandOver(image)) {
@@ -103,7 +106,7 @@ SingleWindow::HandOver SingleWindow::TryHandOver(const std::optional<std::string
     while (answer.empty()) {
         if (!connection->WaitReadable(answerTime_))
             return HandOver::NoAnswer;
-        if (!connection->ReadAvailable(answer) && answer.empty())
+        if (!connection->ReadAvailable(answer, 1) && answer.empty())
             return HandOver::NobodyListens;  // it ended as we asked
     }
     return answer.front() == kTaken ? HandOver::Taken : HandOver::NobodyListens;
@@ -119,7 +122,8 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
     auto* notifier = new QSocketNotifier(static_cast<qintptr>(arrival->connection.handle()),
                                          QSocketNotifier::Read, this);
     auto readAll = [this, notifier, arrival] {
-        const bool open = arrival->connection.ReadAvailable(arrival->received);
+        const bool open = arrival->connection.ReadAvailable(
+            arrival->received, kLongestMessage + 1 - arrival->received.size());
         QDataStream in(QByteArray::fromRawData(arrival->received.data(),
                                                static_cast<qsizetype>(arrival->received.size())));
         bool hasImage = false;
@@ -127,7 +131,7 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
         in >> hasImage >> image;
         if (in.status() != QDataStream::Ok) {
             // Not all of it yet, unless the other end is gone or sends what no start would.
-            if (!open || static_cast<qsizetype>(arrival->received.size()) > kLongestMessage) {
+            if (!open || arrival->received.size() > kLongestMessage) {
                 notifier->setEnabled(false);
                 notifier->deleteLater();
             }

@@ -12,6 +12,8 @@
 #include "host/host.h"
 #include "host/local_channel.h"
 
+class QSocketNotifier;
+
 namespace cartivo::ui {
 
 // One window per settings file: two windows on one file would lose settings, since the last
@@ -55,6 +57,7 @@ private:
     std::string socketPath_;
     std::unique_ptr<host::HostLock> lock_;
     std::unique_ptr<host::ChannelListener> listener_;
+    QSocketNotifier* listenerNotifier_ = nullptr;  // a child of this object
     std::function<void(const std::optional<std::string>&)> receiver_;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -72,12 +73,14 @@ ChannelEnd& ChannelEnd::operator=(ChannelEnd&& other) noexcept {
     return *this;
 }
 
-bool ChannelEnd::ReadAvailable(std::string& into) {
+bool ChannelEnd::ReadAvailable(std::string& into, std::size_t atMost) {
     char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::recv(static_cast<int>(handle_), buffer, sizeof buffer, MSG_DONTWAIT);
+    while (atMost > 0) {
+        const ssize_t got = ::recv(static_cast<int>(handle_), buffer,
+                                   std::min(sizeof buffer, atMost), MSG_DONTWAIT);
         if (got > 0) {
             into.append(buffer, static_cast<size_t>(got));
+            atMost -= static_cast<size_t>(got);
             continue;
         }
         if (got == 0)
@@ -86,6 +89,7 @@ bool ChannelEnd::ReadAvailable(std::string& into) {
             continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 bool ChannelEnd::WaitReadable(std::chrono::milliseconds limit) const {

@@ -45,7 +45,7 @@ TEST_F(LocalChannelTest, AMessageGoesOverAndItsAnswerComesBack) {
     std::thread sender([&] { EXPECT_TRUE(asker->WriteAll(message, 5s)); });
     ASSERT_TRUE(WaitUntilAccepted(listener, answerer));
     while (received.size() < message.size() && answerer->WaitReadable(5s))
-        ASSERT_TRUE(answerer->ReadAvailable(received));
+        ASSERT_TRUE(answerer->ReadAvailable(received, message.size()));
     sender.join();
     EXPECT_EQ(received, message);
 
@@ -53,9 +53,23 @@ TEST_F(LocalChannelTest, AMessageGoesOverAndItsAnswerComesBack) {
     answerer.reset();  // closed: the asker reads the answer, then the end
     std::string answer;
     ASSERT_TRUE(asker->WaitReadable(1s));
-    asker->ReadAvailable(answer);
+    asker->ReadAvailable(answer, 16);
     EXPECT_EQ(answer, "k");
-    EXPECT_FALSE(asker->ReadAvailable(answer)) << "the other end has closed";
+    EXPECT_FALSE(asker->ReadAvailable(answer, 16)) << "the other end has closed";
+}
+
+TEST_F(LocalChannelTest, AReaderTakesNoMoreThanItAsksForWhileMoreWaits) {
+    ChannelListener listener(path_);
+    std::optional<ChannelEnd> sender = ConnectToChannel(path_, 1s);
+    std::optional<ChannelEnd> reader;
+    ASSERT_TRUE(sender && WaitUntilAccepted(listener, reader));
+    ASSERT_TRUE(sender->WriteAll(std::string(100000, 'x'), 5s));
+    std::string received;
+    ASSERT_TRUE(reader->WaitReadable(1s));
+    EXPECT_TRUE(reader->ReadAvailable(received, 1000)) << "the sender is still there";
+    EXPECT_EQ(received.size(), 1000u);
+    EXPECT_TRUE(reader->ReadAvailable(received, 5000));
+    EXPECT_EQ(received.size(), 6000u);
 }
 
 TEST_F(LocalChannelTest, NothingComesWithinTheLimitWhenTheOtherEndIsSilent) {
@@ -64,7 +78,7 @@ TEST_F(LocalChannelTest, NothingComesWithinTheLimitWhenTheOtherEndIsSilent) {
     ASSERT_TRUE(asker);
     EXPECT_FALSE(asker->WaitReadable(50ms));
     std::string nothing;
-    EXPECT_TRUE(asker->ReadAvailable(nothing)) << "still open, only nothing yet";
+    EXPECT_TRUE(asker->ReadAvailable(nothing, 16)) << "still open, only nothing yet";
     EXPECT_TRUE(nothing.empty());
 }
 
@@ -147,7 +161,7 @@ TEST_F(LocalChannelTest, AnotherUsersConnectionIsClosedUnread) {
         stranger->WriteAll("intruder", 1s);
         // The listener closes it: the stranger reads the end, never an answer.
         std::string answer;
-        const bool closed = stranger->WaitReadable(5s) && !stranger->ReadAvailable(answer);
+        const bool closed = stranger->WaitReadable(5s) && !stranger->ReadAvailable(answer, 16);
         _exit(closed && answer.empty() ? 0 : 4);
     }
     // Whatever the listener is offered while the stranger tries, it hands on nothing.

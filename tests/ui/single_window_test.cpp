@@ -121,7 +121,7 @@ private slots:
             for (int i = 0; i < 64 && end->WriteAll(bytes, 2s); ++i) {
             }
             std::string answer;
-            while (end->WaitReadable(5s) && end->ReadAvailable(answer)) {
+            while (end->WaitReadable(5s) && end->ReadAvailable(answer, 16)) {
             }
             return answer;
         });
