@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cartivo::host {
 
@@ -16,8 +17,12 @@ class ChannelEnd {
 public:
     explicit ChannelEnd(std::intptr_t handle) noexcept : handle_(handle) {}
     ~ChannelEnd();
-    ChannelEnd(ChannelEnd&& other) noexcept;
-    ChannelEnd& operator=(ChannelEnd&& other) noexcept;
+    // The moved-from end takes this one's old connection, and closes it as it goes.
+    ChannelEnd(ChannelEnd&& other) noexcept { std::swap(handle_, other.handle_); }
+    ChannelEnd& operator=(ChannelEnd&& other) noexcept {
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
     ChannelEnd(const ChannelEnd&) = delete;
     ChannelEnd& operator=(const ChannelEnd&) = delete;
 
@@ -34,7 +39,7 @@ public:
     bool WriteAll(std::string_view bytes, std::chrono::milliseconds limit);
 
 private:
-    std::intptr_t handle_;
+    std::intptr_t handle_ = -1;
 };
 
 // Where the first start listens for later ones, for its own user alone: a connection from

@@ -129,16 +129,15 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
         bool hasImage = false;
         QByteArray image;
         in >> hasImage >> image;
-        if (in.status() != QDataStream::Ok) {
-            // Not all of it yet, unless the other end is gone or sends what no start would.
-            if (!open || arrival->received.size() > kLongestMessage) {
-                notifier->setEnabled(false);
-                notifier->deleteLater();
-            }
-            return;
-        }
+        const bool whole = in.status() == QDataStream::Ok;
+        if (!whole && open && arrival->received.size() <= kLongestMessage)
+            return;  // not all of it yet
+        // Done with this connection: it is whole, or the other end is gone or sends what no
+        // start would.
         notifier->setEnabled(false);
         notifier->deleteLater();  // and with it this handler and the connection
+        if (!whole)
+            return;
         arrival->connection.WriteAll(std::string_view(&kTaken, 1), kConnectTime);
         // Answered first: a box the image brings up must not keep the other start waiting.
         std::optional<std::string> handed;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/local_channel.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "host/linux/native_error.h"
 #include "host/linux/unique_fd.h"
@@ -33,9 +31,10 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
     return address;
 }
 
-// Waits for the events on the descriptor for at most the limit, through interruptions.
-bool WaitFor(int fd, short events, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits for the events on the descriptor until the deadline, through interruptions.
+bool WaitFor(int fd, short events, Deadline end) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
@@ -58,19 +57,7 @@ bool IsFromThisUser(int fd) {
 }  // namespace
 
 ChannelEnd::~ChannelEnd() {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-}
-
-ChannelEnd::ChannelEnd(ChannelEnd&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-ChannelEnd& ChannelEnd::operator=(ChannelEnd&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0)
-            ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
+    UniqueFd closing(static_cast<int>(handle_));
 }
 
 bool ChannelEnd::ReadAvailable(std::string& into, std::size_t atMost) {
@@ -93,7 +80,7 @@ bool ChannelEnd::ReadAvailable(std::string& into, std::size_t atMost) {
 }
 
 bool ChannelEnd::WaitReadable(std::chrono::milliseconds limit) const {
-    return WaitFor(static_cast<int>(handle_), POLLIN, limit);
+    return WaitFor(static_cast<int>(handle_), POLLIN, std::chrono::steady_clock::now() + limit);
 }
 
 bool ChannelEnd::WriteAll(std::string_view bytes, std::chrono::milliseconds limit) {
@@ -108,10 +95,8 @@ bool ChannelEnd::WriteAll(std::string_view bytes, std::chrono::milliseconds limi
         }
         if (errno == EINTR)
             continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || left.count() <= 0 ||
-            !WaitFor(static_cast<int>(handle_), POLLOUT, left)) {
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || std::chrono::steady_clock::now() >= end ||
+            !WaitFor(static_cast<int>(handle_), POLLOUT, end)) {
             return false;
         }
     }
