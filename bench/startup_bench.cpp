@@ -23,6 +23,7 @@
 #include "bench/bench.h"
 #include "host/host_setup.h"
 #include "host/linux/program_start.h"
+#include "host/linux/spawn_arguments.h"
 #include "host/linux/unique_fd.h"
 #include "host/qt/qt_message_box.h"
 #include "tests/support/temp_prefix.h"
@@ -47,19 +48,6 @@ double CpuMilliseconds(const rusage& usage) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// A child's file actions, destroyed however its start ends.
-class FileActions {
-public:
-    FileActions() { posix_spawn_file_actions_init(&actions_); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
-
 // A pipe whose ends close themselves: the child writes into one end, the benchmark reads the other.
 struct Pipe {
     Pipe() {
@@ -74,10 +62,7 @@ struct Pipe {
 };
 
 pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = host::PointersTo(arguments);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " + arguments.front());
@@ -87,7 +72,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_
 // Starts this benchmark again as a child that opens one window and ends once it is shown.
 ChildRun TimeChild(const std::string& self, const std::string& which) {
     Pipe report;
-    FileActions actions;
+    host::SpawnActions actions;
     posix_spawn_file_actions_adddup2(actions.get(), report.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addclose(actions.get(), report.readEnd.get());
     const auto start = std::chrono::steady_clock::now();
@@ -144,7 +129,7 @@ public:
         if (getenv("DISPLAY"))
             return;
         Pipe ready;
-        FileActions actions;
+        host::SpawnActions actions;
         posix_spawn_file_actions_adddup2(actions.get(), ready.writeEnd.get(), 3);
         posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         xvfb_ = Spawn(
@@ -251,7 +236,7 @@ private:
 // moment, and the cpu and peak memory the process had spent by then.
 ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     watcher.Forget();
-    FileActions actions;
+    host::SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Spawn({program}, actions.get());

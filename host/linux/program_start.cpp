@@ -21,6 +21,7 @@
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
+#include "host/linux/spawn_arguments.h"
 #include "host/linux/task_table.h"
 #include "host/linux/unique_fd.h"
 #include "host/text_lines.h"
@@ -100,26 +101,6 @@ UniqueFd ErrorCapture(ErrorOutput errors) {
     if (!fd.valid())
         ThrowFromErrno(errno, "Cannot capture the output of", "a program");
     return fd;
-}
-
-class SpawnActions {
-public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
-
-std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (const std::string& text : texts)
-        pointers.push_back(const_cast<char*>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 }  // namespace
