@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "bench/bench.h"
@@ -27,6 +28,7 @@
 #include "host/linux/unique_fd.h"
 #include "host/qt/qt_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "ui/font_configuration.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 
@@ -272,11 +274,16 @@ long PeakResidentKibibytes() {
 }  // namespace
 
 int ShowOneWindow(int argc, char** argv, const std::string& which) {
+    // As Cartivo's own start does.
+    std::optional<ui::FontConfigurationRead> fontConfiguration;
+    if (which == "cartivo")
+        fontConfiguration.emplace();
     QApplication application(argc, argv);
     std::unique_ptr<QWidget> window;
     std::unique_ptr<host::Host> host;
     host::QtMessageBoxPresenter boxes;
-    if (which == "cartivo") {
+    if (fontConfiguration) {
+        fontConfiguration->Wait();
         ui::ApplyPeriodLook(application);
         host::HostSetup setup;
         setup.boxes = &boxes;

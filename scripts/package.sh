@@ -10,7 +10,7 @@ build="${CARTIVO_PACKAGE_BUILD_DIR:-$root/build-package}"
 
 # What the build needs, dpkg-shlibdeps for the package's dependencies, and the checkers that the
 # package's test runs on the installed menu entry, AppStream data and manual page.
-packages=(build-essential cmake qt6-base-dev libarchive-dev dpkg-dev file
+packages=(build-essential cmake qt6-base-dev libarchive-dev libfontconfig-dev dpkg-dev file
           desktop-file-utils appstream groff-base man-db)
 source "$root/scripts/packages.sh"
 install_packages "${packages[@]}"

@@ -10,6 +10,7 @@
 #include "launch/settings_file.h"
 #include "ui/application.h"
 #include "ui/command_line_options.h"
+#include "ui/font_configuration.h"
 #include "ui/handed_file.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         case Action::Start:
             break;
     }
+    cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);
 
     // Qt sees the program's name alone: the image is ours, whatever it is called.
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     // the app id, on X11 the startup notification).
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
     application.SetMessageBoxPresenter(&boxes);
+    fontConfiguration.Wait();
     cartivo::ui::ApplyPeriodLook(application);
     try {
         cartivo::ui::MainWindow* window = nullptr;
