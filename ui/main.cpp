@@ -65,8 +65,16 @@ int main(int argc, char** argv) {
     // the app id, on X11 the startup notification).
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
     application.SetMessageBoxPresenter(&boxes);
-    fontConfiguration.Wait();
-    cartivo::ui::ApplyPeriodLook(application);
+    // The look, and the fonts it finds, only once something is to be shown: a start that hands
+    // its image to the running window shows nothing unless it has an error to say.
+    bool lookApplied = false;
+    auto applyLook = [&] {
+        if (lookApplied)
+            return;
+        fontConfiguration.Wait();
+        cartivo::ui::ApplyPeriodLook(application);
+        lookApplied = true;
+    };
     try {
         cartivo::ui::MainWindow* window = nullptr;
         cartivo::host::HostSetup setup;
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
         if (single.ClaimOrHandOver(image) == cartivo::ui::SingleWindow::Outcome::HandedOver)
             return 0;
+        applyLook();
 
         cartivo::ui::MainWindow mainWindow(*host);
         window = &mainWindow;
@@ -109,6 +118,7 @@ int main(int argc, char** argv) {
         return application.exec();
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.
+        applyLook();
         application.ShowCurrentException();
         return 1;
     }
