@@ -12,7 +12,7 @@ namespace cartivo::ui {
 class FontConfigurationRead {
 public:
     FontConfigurationRead();
-    // Waits for the read, which must not outlive the program's own start.
+    // Waits for the read: its thread never outlives the start that made it.
     ~FontConfigurationRead() { Wait(); }
     FontConfigurationRead(const FontConfigurationRead&) = delete;
     FontConfigurationRead& operator=(const FontConfigurationRead&) = delete;
