@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_setup.h"
@@ -67,13 +68,13 @@ int main(int argc, char** argv) {
     application.SetMessageBoxPresenter(&boxes);
     // The look, and the fonts it finds, only once something is to be shown: a start that hands
     // its image to the running window shows nothing unless it has an error to say.
-    bool lookApplied = false;
+    // Tried once: should it throw, its error box comes without it rather than never.
+    bool lookTried = false;
     auto applyLook = [&] {
-        if (lookApplied)
+        if (std::exchange(lookTried, true))
             return;
         fontConfiguration.Wait();
         cartivo::ui::ApplyPeriodLook(application);
-        lookApplied = true;
     };
     try {
         cartivo::ui::MainWindow* window = nullptr;
