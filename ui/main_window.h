@@ -87,14 +87,14 @@ private:
     std::unique_ptr<FileSelector> exeSelector_;
     std::unique_ptr<AboutBox> about_;
 
-    // A window's place in twips, as the settings keep it.
-    struct TwipsPlace {
+    // A window's top and left in twips, as the settings keep them.
+    struct WindowPlace {
         float top;
         float left;
     };
     // Where the layout puts the window, and where a stored place that no screen shows goes.
-    static constexpr TwipsPlace kDesignPlace{1890.0f, 1245.0f};
-    TwipsPlace placeTwips_ = kDesignPlace;
+    static constexpr WindowPlace kDesignPlace{1890.0f, 1245.0f};
+    WindowPlace placeTwips_ = kDesignPlace;
     QPoint placedAt_;
     bool ending_ = false;
     bool reportingTaskFailures_ = false;
