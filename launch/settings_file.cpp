@@ -52,7 +52,6 @@ using CheckLine = LineOf<int, CheckStateFromLine, CheckStateLine>;
 using PositionLine = LineOf<float, PositionFromLine, PositionText>;
 
 struct Field {
-    std::size_t line;  // counted from 1, as the header is
     std::variant<TextLine, FramesLine, CheckLine, PositionLine> kind;
     // What a new file holds, and what a missing line stands for.
     const char* defaultLine;
@@ -62,26 +61,17 @@ struct Field {
 // the blank of a saved one (" 100"): the default file is fixed letter for letter, and the
 // reader takes both forms.
 constexpr std::array<Field, kSettingsLineCount - 1> kFields = {{
-    {2, TextLine{&LaunchSettings::emulatorPath}, "C:\\SEGA\\GENESIS\\GENEM.EXE"},
-    {3, TextLine{&LaunchSettings::language}, "1 - USA text in game"},
-    {4, FramesLine{&LaunchSettings::frames}, "2"},
-    {5, CheckLine{&LaunchSettings::noSound}, "0"},
-    {6, CheckLine{&LaunchSettings::z80On}, "0"},
-    {7, PositionLine{&LaunchSettings::windowTop}, "100"},
-    {8, PositionLine{&LaunchSettings::windowLeft}, "100"},
-    {9, CheckLine{&LaunchSettings::zipSupport}, "0"},
-    {10, CheckLine{&LaunchSettings::fakeZ80}, "0"},
-    {11, CheckLine{&LaunchSettings::joypad}, "0"},
+    {TextLine{&LaunchSettings::emulatorPath}, "C:\\SEGA\\GENESIS\\GENEM.EXE"},
+    {TextLine{&LaunchSettings::language}, "1 - USA text in game"},
+    {FramesLine{&LaunchSettings::frames}, "2"},
+    {CheckLine{&LaunchSettings::noSound}, "0"},
+    {CheckLine{&LaunchSettings::z80On}, "0"},
+    {PositionLine{&LaunchSettings::windowTop}, "100"},
+    {PositionLine{&LaunchSettings::windowLeft}, "100"},
+    {CheckLine{&LaunchSettings::zipSupport}, "0"},
+    {CheckLine{&LaunchSettings::fakeZ80}, "0"},
+    {CheckLine{&LaunchSettings::joypad}, "0"},
 }};
-
-constexpr bool LinesFollowTheHeaderInOrder() {
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (kFields[i].line != i + 2)
-            return false;
-    }
-    return true;
-}
-static_assert(LinesFollowTheHeaderInOrder());
 
 }  // namespace
 
@@ -110,9 +100,10 @@ std::vector<std::string> FormatSettings(const LaunchSettings& settings) {
 
 LaunchSettings ParseSettings(const std::vector<std::string>& lines) {
     LaunchSettings settings;
-    for (const Field& field : kFields) {
-        const std::string line =
-            field.line <= lines.size() ? lines[field.line - 1] : field.defaultLine;
+    // The header is line 0 of `lines`; field i stands on line i + 1.
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const Field& field = kFields[i];
+        const std::string line = i + 1 < lines.size() ? lines[i + 1] : field.defaultLine;
         std::visit([&](const auto& kind) { kind.Read(line, settings); }, field.kind);
     }
     return settings;
