@@ -127,7 +127,7 @@ ChannelListener::ChannelListener(const std::string& path) : path_(path), handle_
 }
 
 ChannelListener::~ChannelListener() {
-    ::close(static_cast<int>(handle_));
+    UniqueFd closing(static_cast<int>(handle_));
     ::unlink(path_.c_str());
 }
 
