@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The least Qt program that shows a window with a line of text: what Cartivo's start-up is
-// measured against, as a whole process.
+// The bare window as a whole process of its own.
 #include <QApplication>
-#include <QLabel>
-#include <QWidget>
+
+#include "bench/bare_window.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QWidget window;
-    window.setWindowTitle("bare");
-    window.setFixedSize(417, 247);
-    new QLabel("Sega Genesis Cartivo 1.3 for Genem 0.17 DOS", &window);
-    window.show();
+    const auto window = cartivo::bench::MakeBareWindow();
+    window->show();
     return application.exec();
 }

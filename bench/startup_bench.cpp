@@ -10,7 +10,6 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "bench/bare_window.h"
 #include "bench/bench.h"
 #include "host/host_setup.h"
 #include "host/linux/program_start.h"
@@ -293,11 +293,7 @@ int ShowOneWindow(int argc, char** argv, const std::string& which) {
             return 1;
         window = std::move(main);
     } else {
-        // The least window that shows a line of text, so both pay for the fonts.
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle("bare");
-        window->setFixedSize(417, 247);
-        new QLabel("Sega Genesis Cartivo 1.3 for Genem 0.17 DOS", window.get());
+        window = MakeBareWindow();
     }
     window->show();
     QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
