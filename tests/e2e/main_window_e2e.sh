@@ -95,9 +95,7 @@ xdotool windowfocus --sync "$box" key Return
 [ ! -e "$c/EMU2/args.txt" ] || fail "the second window's emulator started"
 [ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the first window's image was taken"
 [ ! -e "$c/CV.TMP/OTHER.BIN" ] || fail "the second window unpacked into the first one's folder"
-click_at 352 229                          # Quit
-for _ in $(seq 100); do kill -0 "$other" 2>/dev/null || break; sleep 0.1; done
-wait "$other" || fail "the second window did not end well"
+quit_and_wait "$other"
 [ "$(cat "$c/CV.TMP/GAME.BIN")" = "cartridge image" ] || fail "the second Quit cleared the folder"
 main="$main_before"
 xdotool windowfocus --sync "$main"
