@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/period_style.h"
 
-#include <qdrawutil.h>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
 
+#include "ui/period_edges.h"
 #include "ui/period_look.h"
 
 namespace cartivo::ui {
@@ -64,8 +65,16 @@ void PeriodStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     if ((element == PE_Frame || element == PE_FrameLineEdit) && (option->state & State_Sunken)) {
         // Light grey as the inner edge below and right; Qt's Windows style puts the window
         // colour there.
-        qDrawWinPanel(painter, option->rect, option->palette, true);
+        DrawSunkenPanel(*painter, option->rect, option->palette);
         return;
+    }
+    if (element == PE_FrameGroupBox) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && !(frame->features & QStyleOptionFrame::Flat) && frame->lineWidth == 1 &&
+            frame->midLineWidth == 0) {
+            DrawEtchedFrame(*painter, frame->rect, frame->palette);
+            return;
+        }
     }
     if (IsArrow(element)) {
         const bool sunken = option->state & State_Sunken;
@@ -92,7 +101,7 @@ void PeriodStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         // White and light grey above and left, black and dark grey below and right; Qt's own
         // button repeats the face colour where the light grey belongs.
         const QBrush face = option->palette.brush(QPalette::Button);
-        qDrawWinPanel(painter, option->rect, option->palette, false, &face);
+        DrawRaisedPanel(*painter, option->rect, option->palette, &face);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -109,7 +118,7 @@ void PeriodStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     const QPalette& palette = list->palette;
     const QBrush field = palette.brush(QPalette::Base);
     if (list->frame) {
-        qDrawWinPanel(painter, list->rect, palette, true, &field);
+        DrawSunkenPanel(*painter, list->rect, palette, &field);
     } else {
         painter->fillRect(list->rect, field);
     }
@@ -151,6 +160,16 @@ void PeriodStyle::drawControl(ControlElement element, const QStyleOption* option
             DrawOutline(*painter, inside.rect, button->palette.color(QPalette::Dark));
         } else {
             drawPrimitive(PE_PanelButtonCommand, &inside, painter, widget);
+        }
+        return;
+    }
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element == CE_ShapedFrame && frame && frame->frameShape == QFrame::WinPanel &&
+        (frame->state & (State_Sunken | State_Raised))) {
+        if (frame->state & State_Sunken) {
+            DrawSunkenPanel(*painter, frame->rect, frame->palette);
+        } else {
+            DrawRaisedPanel(*painter, frame->rect, frame->palette);
         }
         return;
     }

@@ -144,6 +144,26 @@ private slots:
         }
     }
 
+    // A frame around a group of controls is cut into the window: a dark grey line with a white
+    // one below and right of it, seen here along its bottom and its right side.
+    void groupFramesAreEtched() {
+        Rig rig;
+        for (const char* name : {"Frame5", "Frame8"}) {
+            const QImage image = rig.Find<QWidget>(name)->grab().toImage();
+            const int right = image.width() - 1;
+            const int bottom = image.height() - 1;
+            const int middle = image.height() / 2;
+            ExpectLine(image, {0, bottom}, {right, bottom}, kWhite, QString(name) + ": bottom");
+            ExpectLine(image, {0, bottom - 1}, {right - 1, bottom - 1}, kDark,
+                       QString(name) + ": bottom line");
+            ExpectLine(image, {right, middle}, {right, bottom}, kWhite, QString(name) + ": right");
+            ExpectLine(image, {right - 1, middle}, {right - 1, bottom - 1}, kDark,
+                       QString(name) + ": right line");
+            ExpectLine(image, {1, middle}, {1, bottom - 2}, kWhite,
+                       QString(name) + ": left line's light side");
+        }
+    }
+
     void thePictureHasTheTwoToneSunkenEdge() {
         Rig rig;
         ExpectSunkenEdge(rig.Find<QLabel>("Picture1"), "Picture1");
