@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -111,8 +112,12 @@ void MainWindow::BuildControls() {
     // These lie over their frames as controls of the window itself, drawn above them.
     languageCombo_ = Place<QComboBox>(this, "Combo1", {90, 1440, 2055, 330});
     languageText_ = new TextBox(languageCombo_);
+    // The period's combo box keeps exactly what was typed: no completion, no insertion. A
+    // text box that has a completer keeps the combo box from building one on the list, which
+    // would be thrown away at once; this one has no list, and the text box deletes it as it
+    // lets it go.
+    languageText_->setCompleter(new QCompleter(languageText_));
     languageCombo_->setLineEdit(languageText_);
-    // The period's combo box keeps exactly what was typed: no completion, no insertion.
     languageCombo_->setCompleter(nullptr);
     languageCombo_->setInsertPolicy(QComboBox::NoInsert);
     languageCombo_->addItems(

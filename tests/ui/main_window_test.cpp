@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -208,6 +209,8 @@ private slots:
         QCOMPARE(combo->itemText(1), QString("2 - Japanese text in game"));
         QCOMPARE(combo->itemText(2), QString("3 - European text in game"));
         QCOMPARE(combo->currentText(), QString("Combo1"));
+        // What is typed stays as typed: nothing is there to complete it from the list.
+        QVERIFY(combo->findChildren<QCompleter*>().isEmpty());
         auto* frame = rig.Find<QScrollBar>("Frame");
         QCOMPARE(frame->minimum(), 1);
         QCOMPARE(frame->maximum(), 256);
