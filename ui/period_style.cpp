@@ -69,6 +69,7 @@ void PeriodStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         return;
     }
     if (element == PE_FrameGroupBox) {
+        // The etched frame Qt draws around a group, through the cheaper edges.
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (frame && !(frame->features & QStyleOptionFrame::Flat) && frame->lineWidth == 1 &&
             frame->midLineWidth == 0) {
@@ -163,6 +164,8 @@ void PeriodStyle::drawControl(ControlElement element, const QStyleOption* option
         }
         return;
     }
+    // A sunken or raised panel frame, the picture's among them, as Qt draws it but through the
+    // cheaper edges.
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     if (element == CE_ShapedFrame && frame && frame->frameShape == QFrame::WinPanel &&
         (frame->state & (State_Sunken | State_Raised))) {
