@@ -56,26 +56,33 @@ bool FillsAsQtDraws(const QPainter& painter, const QRect& rect) {
     return rect.width() >= 3 && rect.height() >= 3 && OnDevicePixels(painter);
 }
 
+void DrawPanel(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken,
+               const QBrush* fill) {
+    if (!FillsAsQtDraws(painter, rect)) {
+        qDrawWinPanel(&painter, rect, palette, sunken, fill);
+        return;
+    }
+    const QColor dark = palette.color(QPalette::Dark);
+    const QColor light = palette.color(QPalette::Light);
+    const QColor shadow = palette.color(QPalette::Shadow);
+    const QColor midlight = palette.color(QPalette::Midlight);
+    if (sunken) {
+        DrawTwoPixelEdge(painter, rect, dark, light, shadow, midlight, fill);
+    } else {
+        DrawTwoPixelEdge(painter, rect, light, shadow, midlight, dark, fill);
+    }
+}
+
 }  // namespace
 
 void DrawSunkenPanel(QPainter& painter, const QRect& rect, const QPalette& palette,
                      const QBrush* fill) {
-    if (!FillsAsQtDraws(painter, rect)) {
-        qDrawWinPanel(&painter, rect, palette, true, fill);
-        return;
-    }
-    DrawTwoPixelEdge(painter, rect, palette.color(QPalette::Dark), palette.color(QPalette::Light),
-                     palette.color(QPalette::Shadow), palette.color(QPalette::Midlight), fill);
+    DrawPanel(painter, rect, palette, true, fill);
 }
 
 void DrawRaisedPanel(QPainter& painter, const QRect& rect, const QPalette& palette,
                      const QBrush* fill) {
-    if (!FillsAsQtDraws(painter, rect)) {
-        qDrawWinPanel(&painter, rect, palette, false, fill);
-        return;
-    }
-    DrawTwoPixelEdge(painter, rect, palette.color(QPalette::Light), palette.color(QPalette::Shadow),
-                     palette.color(QPalette::Midlight), palette.color(QPalette::Dark), fill);
+    DrawPanel(painter, rect, palette, false, fill);
 }
 
 void DrawEtchedFrame(QPainter& painter, const QRect& rect, const QPalette& palette) {
