@@ -325,9 +325,9 @@ std::string DosBox::RunConfiguration(const FoundProgram& program, const std::str
     if (!program.inCurrentDirectory) {
         const std::optional<DosLocation> where = drives_.FromNative(program.native);
         if (!where || where->drive == 'Z') {
-            throw HostError(
-                HostErrorNumber::DeviceUnavailable,
-                "DOS program " + program.native.string() + " is on no drive that DOSBox can see");
+            throw HostError(HostErrorNumber::DeviceUnavailable,
+                            "DOS program " + drives_.NameOf(program.native).string() +
+                                " is on no drive that DOSBox can see");
         }
         RequireShortNames(*where);
         command = where->DosText();
@@ -341,7 +341,7 @@ std::string DosBox::RunConfiguration(const FoundProgram& program, const std::str
             continue;
         fs::path root;
         try {
-            root = drives_.DriveRoot(letter);
+            root = drives_.RealRoot(letter);
         } catch (const HostError&) {
             continue;  // a drive that is not ready is simply not there for DOS
         }
@@ -372,7 +372,7 @@ bool DosBox::CanOpen(std::string_view dosPath) const {
     fs::path root;
     try {
         location = drives_.Resolve(dosPath);
-        root = drives_.DriveRoot(location.drive);
+        root = drives_.RealRoot(location.drive);
     } catch (const HostError&) {
         return false;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/drive_map.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
+#include "host/linux/trusted_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,33 +25,29 @@ namespace cartivo::host {
 
 namespace {
 
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
+const char* const kFolderAdvice =
+    "; set CARTIVO_PREFIX to a folder of your own, or make this one yours alone";
+
+std::string DrivesRefusal(const fs::path& prefix) {
+    return "Cartivo will not keep its drives in " + prefix.string();
 }
 
 // Whoever may write into the prefix decides what the drives hold and where C:\CV.TMP leads,
 // and so which files Quit deletes: a folder of it that another user owns or may write into
-// is refused. A folder not made yet is ours to make.
-void RequireOwnFolder(const fs::path& folder) {
+// is refused.
+void RequireOwnFolder(const fs::path& folder, const fs::path& shown) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
         return;
-    const std::string advice =
-        "; set CARTIVO_PREFIX to a folder of your own, or make this one yours alone";
-    if (info.st_uid != ::geteuid()) {
+    if (const std::optional<std::string> problem = OwnPlaceProblem(shown, info)) {
         throw HostError(HostErrorNumber::PermissionDenied,
-                        "Cartivo will not keep its drives in " + folder.string() +
-                            ": that folder belongs to another user (uid " +
-                            std::to_string(info.st_uid) + ")" + advice);
+                        DrivesRefusal(shown) + ": " + *problem + kFolderAdvice);
     }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw HostError(HostErrorNumber::PermissionDenied,
-                        "Cartivo will not keep its drives in " + folder.string() +
-                            ": other users may write into that folder (mode " +
-                            ModeText(info.st_mode) + ")" + advice);
-    }
+}
+
+bool EntryExistsIn(int folder, const char* name) {
+    struct stat info {};
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A folder of the prefix made by us is never writable by others, whatever the umask allows.
@@ -84,7 +82,7 @@ std::string DosLocation::DosText() const {
 
 // Absolute at once: DOSBox and the unpacker get paths in the prefix, and they start in other
 // working folders.
-DriveMap::DriveMap(fs::path prefix) : prefix_(fs::absolute(prefix).lexically_normal()) {
+DriveMap::DriveMap(fs::path prefix) : checkedName_(fs::absolute(prefix).lexically_normal()) {
     CreateDefaultDevices();
     std::error_code error;
     const fs::path working = fs::current_path(error);
@@ -107,57 +105,91 @@ fs::path DriveMap::DefaultPrefix() {
     return HomeFolder() / ".local" / "share" / "cartivo";
 }
 
-void DriveMap::CreateDefaultDevices() const {
-    RequireOwnFolder(prefix_);
-    const fs::path devices = prefix_ / "dosdevices";
+void DriveMap::CreateDefaultDevices() {
     std::error_code error;
-    const bool devicesAreNew = !fs::exists(devices, error);
+    if (!fs::exists(checkedName_, error)) {
+        // Each folder made on the way is ours alone too, or the walk below would refuse it.
+        fs::path made;
+        for (const fs::path& name : checkedName_) {
+            made /= name;
+            if (!error && !fs::exists(made, error))
+                MakeFolder(made, error);
+        }
+        if (error)
+            ThrowFromErrno(error.value(), "Cannot create the drive folder", checkedName_.string());
+    }
+    // Checked once, from / down, and from then on reached through this descriptor alone: a
+    // name on the way that is renamed or replaced later leads elsewhere, the descriptor not.
+    prefixFolder_ = OpenTrustedFolder(checkedName_, DrivesRefusal(checkedName_), kFolderAdvice);
+    access_ = checkedName_;
+    const fs::path throughDescriptor = "/proc/self/fd/" + std::to_string(prefixFolder_.get());
+    struct stat opened {};
+    struct stat reached {};
+    if (::fstat(prefixFolder_.get(), &opened) == 0 &&
+        ::stat(throughDescriptor.c_str(), &reached) == 0 && opened.st_dev == reached.st_dev &&
+        opened.st_ino == reached.st_ino)
+        access_ = throughDescriptor;
+
+    const int prefix = prefixFolder_.get();
     // C: is made whenever it is missing, since the launcher's unpack folder lives there; Z: only
     // with a new dosdevices, so that a user who removed it keeps it removed.
-    if (devicesAreNew) {
-        if (!fs::exists(prefix_, error))
-            fs::create_directories(prefix_.parent_path(), error);
-        if (!error)
-            MakeFolder(prefix_, error);
-        if (!error) {
-            RequireOwnFolder(prefix_);  // it may have been made by another just before us
-            MakeFolder(devices, error);
-        }
+    const bool devicesAreNew = !EntryExistsIn(prefix, "dosdevices");
+    if (devicesAreNew && ::mkdirat(prefix, "dosdevices", 0755) != 0 && errno != EEXIST)
+        error.assign(errno, std::generic_category());
+    const fs::path devices = access_ / "dosdevices";
+    if (!error && !EntryExists(devices / "c:")) {
+        if (::mkdirat(prefix, "drive_c", 0755) != 0 && errno != EEXIST)
+            error.assign(errno, std::generic_category());
+        else if (::symlink("../drive_c", (devices / "c:").c_str()) != 0)
+            error.assign(errno, std::generic_category());
     }
-    const fs::path driveC = devices / "c:";
-    if (!error && !EntryExists(driveC)) {
-        MakeFolder(prefix_ / "drive_c", error);
-        if (!error)
-            fs::create_directory_symlink("../drive_c", driveC, error);
-    }
-    if (!error && devicesAreNew)
-        fs::create_directory_symlink("/", devices / "z:", error);
+    if (!error && devicesAreNew && ::symlink("/", (devices / "z:").c_str()) != 0)
+        error.assign(errno, std::generic_category());
     if (error) {
-        ThrowFromErrno(error.value(), "Cannot create the drive folder", devices.string());
+        ThrowFromErrno(error.value(), "Cannot create the drive folder",
+                       (checkedName_ / "dosdevices").string());
     }
-    RequireOwnFolder(devices);
+    RequireOwnFolder(devices, checkedName_ / "dosdevices");
     std::error_code unready;
-    const fs::path rootC = fs::canonical(driveC, unready);
+    const fs::path rootC = fs::canonical(devices / "c:", unready);
     if (!unready)
-        RequireOwnFolder(rootC);
+        RequireOwnFolder(rootC, rootC);
+}
+
+fs::path DriveMap::prefix() const {
+    // The folder's name now, which a rename since the check has changed.
+    std::error_code error;
+    const fs::path now = access_ == checkedName_ ? fs::path() : fs::read_symlink(access_, error);
+    return error || !now.is_absolute() ? checkedName_ : now;
+}
+
+fs::path DriveMap::NameOf(const fs::path& native) const {
+    const fs::path inside = native.lexically_relative(access_);
+    if (access_ == checkedName_ || inside.empty() || *inside.begin() == "..")
+        return native;
+    return inside == "." ? prefix() : prefix() / inside;
 }
 
 fs::path DriveMap::EntryOf(char letter) const {
-    return prefix_ / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
+    return NameOf(EntryPath(letter));
+}
+
+fs::path DriveMap::EntryPath(char letter) const {
+    return access_ / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
 }
 
 std::vector<char> DriveMap::Letters() const {
     std::vector<char> letters;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (EntryExists(EntryOf(letter)))
+        if (EntryExists(EntryPath(letter)))
             letters.push_back(letter);
     }
     return letters;
 }
 
-fs::path DriveMap::DriveRoot(char letter) const {
+fs::path DriveMap::RealRoot(char letter) const {
     letter = ToUpperAscii(letter);
-    const fs::path entry = EntryOf(letter);
+    const fs::path entry = EntryPath(letter);
     const std::string name = std::string(1, letter) + ":";
     if (!EntryExists(entry)) {
         throw HostError(HostErrorNumber::DeviceUnavailable, "Drive " + name + " does not exist");
@@ -166,9 +198,18 @@ fs::path DriveMap::DriveRoot(char letter) const {
     fs::path root = fs::canonical(entry, error);
     if (error || !fs::is_directory(root, error)) {
         throw HostError(HostErrorNumber::DeviceUnavailable,
-                        "Drive " + name + " is not ready (" + entry.string() + ")");
+                        "Drive " + name + " is not ready (" + NameOf(entry).string() + ")");
     }
     return root;
+}
+
+fs::path DriveMap::DriveRoot(char letter) const {
+    const fs::path root = RealRoot(letter);
+    // A drive inside the prefix, as C: is, is reached through the checked folder too.
+    const fs::path inside = root.lexically_relative(prefix());
+    if (access_ == checkedName_ || inside.empty() || *inside.begin() == "..")
+        return root;
+    return inside == "." ? access_ : access_ / inside;
 }
 
 std::vector<std::string> DriveMap::CurrentComponents(char letter) const {
@@ -227,7 +268,7 @@ std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
     for (char letter : Letters()) {
         fs::path root;
         try {
-            root = DriveRoot(letter);
+            root = RealRoot(letter);
         } catch (const HostError&) {
             continue;
         }
@@ -246,7 +287,9 @@ std::optional<DosLocation> DriveMap::FromNative(const fs::path& folder) const {
             if (!it->empty())
                 location.components.push_back(it->string());
         }
-        location.native = real;
+        location.native = DriveRoot(letter);
+        for (const std::string& component : location.components)
+            location.native /= component;
         best = location;
         bestLength = length;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/linux/unique_fd.h"
+
 namespace cartivo::host {
 
 // A place on a DOS drive, with the spelling that the native folders have where they exist.
@@ -28,14 +30,25 @@ public:
     // $CARTIVO_PREFIX, else $XDG_DATA_HOME/cartivo, else ~/.local/share/cartivo.
     static std::filesystem::path DefaultPrefix();
 
-    const std::filesystem::path& prefix() const { return prefix_; }
+    // The prefix's native name as other programs and messages need it: the folder that was
+    // checked, wherever it has been renamed to since.
+    std::filesystem::path prefix() const;
+    // A native path that this map gave, as another program or a message needs it: a path
+    // through the checked prefix folder gets that folder's name.
+    std::filesystem::path NameOf(const std::filesystem::path& native) const;
+    // A file of the prefix's own, as this process reaches it.
+    std::filesystem::path InPrefix(const std::string& name) const { return access_ / name; }
 
-    // The drive's entry in dosdevices, whether it exists or not.
+    // The drive's entry in dosdevices, whether it exists or not, by its name.
     std::filesystem::path EntryOf(char letter) const;
     // Letters whose entries exist, ready or not, in alphabetical order.
     std::vector<char> Letters() const;
-    // The drive's native root; throws error 68 when the drive is missing or not ready.
+    // The drive's native root; throws error 68 when the drive is missing or not ready. A root
+    // inside the prefix is reached through the checked prefix folder.
     std::filesystem::path DriveRoot(char letter) const;
+    // The drive's root by its real native name, for comparing with other native paths and for
+    // other programs.
+    std::filesystem::path RealRoot(char letter) const;
 
     DosLocation Resolve(std::string_view dosPath) const;
     // The DOS place of a native folder: the drive whose root is its longest prefix.
@@ -53,10 +66,15 @@ public:
     DosLocation CurrentLocationOf(char letter) const;
 
 private:
-    void CreateDefaultDevices() const;
+    void CreateDefaultDevices();
+    std::filesystem::path EntryPath(char letter) const;
     std::vector<std::string> CurrentComponents(char letter) const;
 
-    std::filesystem::path prefix_;
+    std::filesystem::path checkedName_;
+    UniqueFd prefixFolder_;
+    // How this process reaches the prefix: through the descriptor of the checked folder where
+    // the system gives a path for one, else by the checked name.
+    std::filesystem::path access_;
     char currentDrive_ = 'C';
     std::map<char, std::vector<std::string>> currentDirectories_;
 };

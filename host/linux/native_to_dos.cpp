@@ -78,7 +78,7 @@ std::string DriveMap::DosPathOfNative(const fs::path& given) const {
         if (!error)
             found = FromNative(real);
         if (found) {
-            const std::size_t depth = DriveRoot(found->drive).string().size();
+            const std::size_t depth = RealRoot(found->drive).string().size();
             // Of equally deep drives, the one found with the most links followed.
             if (!place || depth > placeDepth) {
                 for (std::size_t i = folderLength; i + 1 < names.size(); ++i)

@@ -236,10 +236,13 @@ int ProgramStarter::Start(std::string_view commandLine, WindowStyle /*style*/,
 int ProgramStarter::StartNative(const FoundProgram& program, std::string_view commandLine,
                                 const std::vector<std::string>& words, TaskOptions options) {
     UniqueFd errorOutput = ErrorCapture(options.errors);
-    const pid_t pid = Spawn(program.native, words, drives_.CurrentLocation().native, errorOutput,
+    // A script's interpreter opens the program again by its name, which the descriptor that
+    // this process reaches the prefix by means nothing to. The working folder is entered
+    // before the program runs, so it is entered through that descriptor.
+    const fs::path named = drives_.NameOf(program.native);
+    const pid_t pid = Spawn(named, words, drives_.CurrentLocation().native, errorOutput,
                             ChildEnvironment(commandLine, drives_.prefix()));
-    return tasks_.Add(pid, program.native.string(), std::move(errorOutput), nullptr,
-                      options.followUp);
+    return tasks_.Add(pid, named.string(), std::move(errorOutput), nullptr, options.followUp);
 }
 
 }  // namespace cartivo::host

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "host/host_error.h"
@@ -59,7 +60,7 @@ TEST_F(DriveMapTest, ResolvesDosPathsToNativeFiles) {
         {"C:\\\\SEGA", c / "Sega"},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(drives.Resolve(test.dos).native, test.native) << test.dos;
+        EXPECT_EQ(drives.NameOf(drives.Resolve(test.dos).native), test.native) << test.dos;
     }
 }
 
@@ -67,7 +68,7 @@ TEST_F(DriveMapTest, TakesTheFirstSpellingInByteOrder) {
     fs::create_directories(prefix.driveC() / "dup" / "b");
     fs::create_directories(prefix.driveC() / "dup" / "B");
     DriveMap drives(prefix.path());
-    EXPECT_EQ(drives.Resolve("C:\\DUP\\b").native, prefix.driveC() / "dup" / "b");
+    EXPECT_EQ(drives.NameOf(drives.Resolve("C:\\DUP\\b").native), prefix.driveC() / "dup" / "b");
     fs::remove(prefix.driveC() / "dup" / "b");
     fs::create_directories(prefix.driveC() / "dup" / "b_");
     EXPECT_EQ(drives.Resolve("C:\\dup\\b").native.filename(), "B");
@@ -154,7 +155,7 @@ TEST(DriveMapDefaults, AMissingCIsMadeAgainWhileARemovedZStaysRemoved) {
         EXPECT_EQ(drives.Letters(), c.letters) << c.what;
         EXPECT_EQ(fs::read_symlink(prefix / "dosdevices" / "c:"), "../drive_c") << c.what;
         EXPECT_TRUE(fs::is_directory(prefix / "drive_c")) << c.what;
-        EXPECT_EQ(drives.DriveRoot('C'), fs::canonical(prefix / "drive_c")) << c.what;
+        EXPECT_EQ(drives.RealRoot('C'), fs::canonical(prefix / "drive_c")) << c.what;
     }
     // A C: of the user's own, even one whose disk is unplugged, is left as it is.
     const fs::path own = scratch.path() / "own";
@@ -220,6 +221,94 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
         fs::permissions(c.folder, static_cast<fs::perms>(before.st_mode & 07777));
     }
     EXPECT_NO_THROW(LinuxHost({prefix.path(), std::nullopt, nullptr, {}}));
+}
+
+// Whoever may rename a folder on the way to the prefix could put a prefix of their own in its
+// place, with their own programs on C:.
+TEST(PrefixPassageTest, APrefixBelowAFolderThatOthersMayChangeIsRefused) {
+    TempPrefix base;
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        uid_t owner;
+        const char* says;  // nothing when the prefix is taken
+    };
+    const fs::perms open = fs::perms::all;
+    const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
+    const fs::perms usual = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    const uid_t self = ::geteuid();
+    const Case cases[] = {
+        {"open to all", open, self, "may write into"},
+        {"group may write", usual | fs::perms::group_write, self, "(mode 0775)"},
+        {"sticky and open to all", sticky, self, nullptr},
+        {"of another user", usual, 65534, "another user (uid 65534)"},
+        {"of another user, sticky", sticky, 65534, "another user (uid 65534)"},
+        {"of root", usual, 0, nullptr},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != self && ::geteuid() != 0)
+            continue;  // only root can give a folder away
+        const fs::path outer = base.path() / ("outer" + std::to_string(++number));
+        const fs::path prefix = outer / "between" / "cartivo";
+        fs::create_directories(prefix);
+        ASSERT_EQ(::chown(outer.c_str(), c.owner, c.owner), 0);
+        fs::permissions(outer, c.mode);
+        try {
+            LinuxHost host({prefix, std::nullopt, nullptr, {}});
+            EXPECT_EQ(c.says, nullptr) << "the prefix was used";
+        } catch (const HostError& error) {
+            ASSERT_NE(c.says, nullptr) << error.what();
+            const std::string text = error.what();
+            EXPECT_EQ(error.number(), HostErrorNumber::PermissionDenied);
+            EXPECT_NE(text.find(prefix.string()), std::string::npos) << text;
+            EXPECT_NE(text.find(outer.string() + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(prefix / "dosdevices")) << "something was made in it";
+        }
+        fs::permissions(outer, fs::perms::owner_all);
+    }
+}
+
+// Once taken, the prefix is reached through the folder that was checked: a folder put in its
+// place under its name later (by root, or by its owner) is never used.
+TEST(PrefixPassageTest, APrefixRenamedAndReplacedWhileInUseIsStillTheOneChecked) {
+    TempPrefix base;
+    const fs::path record = base.path() / "who.txt";
+    const auto makePrefix = [&](const fs::path& prefix, const std::string& owner) {
+        fs::create_directories(prefix / "dosdevices");
+        fs::create_directories(prefix / "drive_c" / "SEGA" / "GENESIS");
+        fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+        test::WriteScript(prefix / "drive_c" / "SEGA" / "GENESIS" / "GENEM.EXE",
+                          "printf " + owner + " > '" + record.string() + "'\n");
+    };
+    const fs::path victim = base.path() / "victim";
+    const fs::path attacker = base.path() / "attacker";
+    makePrefix(victim, "victim");
+    makePrefix(attacker, "attacker");
+    LinuxHost host({victim, std::vector<fs::path>{}, nullptr, {}});
+
+    const fs::path moved = base.path() / "moved";
+    fs::rename(victim, moved);
+    fs::create_directory_symlink(attacker, victim);
+
+    host.ChangeDirectory("C:\\SEGA\\GENESIS");
+    const int task = host.StartProgram("GENEM.EXE", WindowStyle::Normal, ErrorOutput::Inherit,
+                                       TaskFollowUp::Awaited);
+    ASSERT_TRUE(host.WaitForTask(task, std::chrono::seconds(10)));
+    EXPECT_EQ(test::ReadFile(record), "victim");
+    EXPECT_EQ(host.drives().prefix(), moved);
+    EXPECT_EQ(host.drives().EntryOf('C'), moved / "dosdevices" / "c:");
+
+    host.WriteTextFile("C:\\NOTE.TXT", {"mine"});
+    EXPECT_TRUE(fs::exists(moved / "drive_c" / "NOTE.TXT"));
+    const std::unique_ptr<HostLock> lock = host.TryLock("CV.TMP");
+    EXPECT_TRUE(lock);
+    EXPECT_TRUE(fs::exists(moved / "CV.TMP.lock"));
+    EXPECT_FALSE(fs::exists(attacker / "drive_c" / "NOTE.TXT"));
+    EXPECT_FALSE(fs::exists(attacker / "CV.TMP.lock"));
 }
 
 // Nothing is made in a prefix that another user made first.

@@ -38,7 +38,8 @@ public:
 
 private:
     fs::path Native(const std::string& dosPath) const {
-        return host::DriveMap(prefix_.path()).Resolve(dosPath).native;
+        const host::DriveMap drives(prefix_.path());
+        return drives.NameOf(drives.Resolve(dosPath).native);
     }
 
     TempPrefix prefix_;

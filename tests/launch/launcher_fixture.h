@@ -60,7 +60,8 @@ protected:
 
     // The native path of a DOS path, through the same drives as the host's.
     std::filesystem::path Native(const std::string& dosPath) const {
-        return host::DriveMap(prefix.path()).Resolve(dosPath).native;
+        const host::DriveMap drives(prefix.path());
+        return drives.NameOf(drives.Resolve(dosPath).native);
     }
 
     TempPrefix prefix;
