@@ -128,9 +128,13 @@ public:
     // ReplaceTextFile for the plain file name in the folder, spelt as the folder spells it.
     virtual void ReplaceTextFileIn(const Folder& folder, const std::string& name,
                                    const std::vector<std::string>& lines) = 0;
-    // Removes the hidden staging folders that the unpacker we ship leaves in the folder when it
-    // is killed part way; nothing else, hidden or not, is touched.
-    virtual void RemoveUnpackerLeftovers(const std::string& path) = 0;
+    // Removes a folder of the launcher's own with its ordinary files (a link to a file goes
+    // alone) and the hidden staging folders that the unpacker we ship leaves when it is killed
+    // part way; a folder that holds no ordinary file is left as it is, and one that holds
+    // anything else is refused as not empty once its files are gone. A link in the folder's
+    // place goes alone, whatever it leads to. Nothing outside the folder is ever reached, also
+    // when its name is given to another folder or a link meanwhile.
+    virtual void ClearFolder(const std::string& path) = 0;
 
     // Starts without waiting; the working folder is the current directory. Returns a task id.
     virtual int StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
@@ -159,7 +163,7 @@ public:
     virtual bool DosCanOpen(const std::string& path) const = 0;
     // Makes target, which must not exist, name the ordinary file source: a link where the
     // platform's DOS programs follow one, a copy otherwise. Deleting target never touches
-    // source.
+    // source. Target's folder must be a folder of its own, not a link to one.
     virtual void LinkOrCopyFile(const std::string& source, const std::string& target) = 0;
     // Whether the two paths lead to one file, through links or not, as a link LinkOrCopyFile
     // made leads to its source. False when either leads to no file.

@@ -50,16 +50,7 @@ bool UnpackFolder::RemoveLinkInItsPlace() {
 }
 
 void UnpackFolder::Clear() {
-    if (RemoveLinkInItsPlace())
-        return;
-    const std::string pattern = host::JoinDosPath(kUnpackDirectory, "*.*");
-    if (host_.FindFirstFile(pattern).empty())
-        return;
-    host_.DeleteFiles(pattern);
-    // An unpacker killed part way leaves its staging folder, which would keep the folder, and
-    // so every later packed Run, from going on.
-    host_.RemoveUnpackerLeftovers(kUnpackDirectory);
-    host_.RemoveDirectory(kUnpackDirectory);
+    host_.ClearFolder(kUnpackDirectory);
 }
 
 bool UnpackFolder::PrepareForUnpacking(const std::string& archive) {

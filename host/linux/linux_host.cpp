@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/linux/linux_host.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/text_file.h"
+#include "host/linux/unique_fd.h"
 #include "host/text_encoding.h"
 #include "host/unpack_staging.h"
 #include "host/unseen_message_box.h"
@@ -92,21 +94,45 @@ std::string LinuxHost::FindFirstFile(const std::string& pattern) const {
     return matches.empty() ? std::string() : matches.front().filename().string();
 }
 
-void LinuxHost::DeleteFiles(const std::string& pattern) {
-    const std::vector<fs::path> matches = MatchingFiles(pattern, false);
-    if (matches.empty()) {
-        throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
+std::size_t LinuxHost::DeleteFilesAt(int folder, const DosPattern& pattern,
+                                     const std::string& shown) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (FolderEntry& entry : FolderEntriesAt(folder, error)) {
+        if (!IsHiddenName(entry.name) && pattern.Matches(entry.name) &&
+            IsFileAt(folder, entry.name))
+            names.push_back(std::move(entry.name));
     }
-    for (const fs::path& file : matches) {
+    if (error)
+        ThrowFromErrno(error.value(), "Cannot read the folder of", shown);
+    for (const std::string& name : names) {
         // A link's target may be read-only; the link itself goes with its folder's permission.
-        if (!cartivo::host::IsLink(file) && IsWriteProtected(file)) {
+        struct stat info {};
+        const bool isLink = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(info.st_mode);
+        if (!isLink && IsWriteProtectedAt(folder, name)) {
             throw HostError(HostErrorNumber::PathFileAccessError,
-                            "Cannot delete " + file.filename().string() + " (" + pattern +
-                                "): the file is read-only");
+                            "Cannot delete " + name + " (" + shown + "): the file is read-only");
         }
-        if (::unlink(file.c_str()) != 0)
-            ThrowFromErrno(errno, "Cannot delete", file.string());
+        if (::unlinkat(folder, name.c_str(), 0) != 0)
+            ThrowFromErrno(errno, "Cannot delete " + name + " from", shown);
     }
+    return names.size();
+}
+
+void LinuxHost::DeleteFiles(const std::string& pattern) {
+    const DosLocation location = drives_.Resolve(pattern);
+    std::size_t deleted = 0;
+    if (!location.components.empty()) {
+        // Listed and deleted through one descriptor: a folder renamed or replaced meanwhile
+        // loses nothing.
+        const UniqueFd folder(
+            ::open(location.native.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid())
+            deleted = DeleteFilesAt(folder.get(), DosPattern(location.components.back()), pattern);
+    }
+    if (deleted == 0)
+        throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
 }
 
 void LinuxHost::MakeDirectory(const std::string& path) {
@@ -262,28 +288,64 @@ void LinuxHost::ReplaceTextFileIn(const Folder& folder, const std::string& name,
     ReplaceNativeTextFile(native / FindSpelling(native, name).value_or(name), path, lines);
 }
 
-void LinuxHost::RemoveUnpackerLeftovers(const std::string& path) {
+void LinuxHost::ClearFolder(const std::string& path) {
     const DosLocation location = drives_.Resolve(path);
-    RequireFolder(location.native, path);
-    std::vector<fs::path> leftovers;
+    if (location.components.empty()) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove the root folder " + path);
+    }
+    const fs::path parentPath = location.native.parent_path();
+    const std::string name = location.native.filename().string();
+    const UniqueFd parent(::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat entry {};
+    if (!parent.valid() ||
+        ::fstatat(parent.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return;
+        ThrowFromErrno(errno, "Cannot clear", path);
+    }
+    const auto removeFromParent = [&](int flags, const char* what) {
+        if (IsWriteProtected(parentPath))
+            ThrowReadOnly("Cannot remove folder from", path);
+        if (::unlinkat(parent.get(), name.c_str(), flags) != 0)
+            ThrowFromErrno(errno, what, path);
+    };
+    // As Windows removes a folder link: the link alone, never what its folder holds.
+    if (S_ISLNK(entry.st_mode)) {
+        removeFromParent(0, "Cannot remove the link");
+        return;
+    }
+    // Everything below goes through this descriptor, opened without following a link: a link
+    // put in the folder's place from now on leads nowhere that is cleared.
+    const UniqueFd folder(
+        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        ThrowFromErrno(errno, "Cannot clear", path);
+    if (DeleteFilesAt(folder.get(), DosPattern("*.*"), JoinDosPath(path, "*.*")) == 0)
+        return;
+    // An unpacker killed part way leaves its staging folder, which would keep the folder, and
+    // so every later packed Run, from going on. The unpacker makes a real folder; a link or a
+    // file of that name is someone else's.
     std::error_code error;
-    for (const FolderEntry& entry : FolderEntries(location.native, error)) {
-        // The unpacker makes a real folder; a link or a file of that name is someone else's.
+    bool empty = true;
+    for (const FolderEntry& left : FolderEntriesAt(folder.get(), error)) {
         struct stat info {};
-        const fs::path path = location.native / entry.name;
-        if (IsStagingName(entry.name) && ::lstat(path.c_str(), &info) == 0 &&
+        if (IsStagingName(left.name) &&
+            ::fstatat(folder.get(), left.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(info.st_mode)) {
-            leftovers.push_back(path);
+            if (const int removed = RemoveTreeAt(folder.get(), left.name))
+                ThrowFromErrno(removed, "Cannot remove the unpacker's staging folder in", path);
+        } else {
+            empty = false;
         }
     }
     if (error)
         ThrowFromErrno(error.value(), "Cannot read folder", path);
-    for (const fs::path& leftover : leftovers) {
-        fs::remove_all(leftover, error);
-        if (error) {
-            ThrowFromErrno(error.value(), "Cannot remove the unpacker's staging folder in", path);
-        }
+    if (!empty) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove folder " + path + ": it is not empty");
     }
+    removeFromParent(AT_REMOVEDIR, "Cannot remove folder");
 }
 
 std::vector<std::string> LinuxHost::ReadTextFile(const std::string& path,
@@ -332,7 +394,15 @@ void LinuxHost::LinkOrCopyFile(const std::string& source, const std::string& tar
     }
     const fs::path to = drives_.Resolve(target).native;
     RequireFolder(to.parent_path(), target);
-    if (EntryExists(to)) {
+    // What is placed stays in the folder that was asked for, even when a link takes its
+    // name meanwhile.
+    const UniqueFd folder(
+        ::open(to.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        ThrowFromErrno(errno, "Cannot make", target);
+    const std::string name = to.filename().string();
+    struct stat present {};
+    if (::fstatat(folder.get(), name.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0) {
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot make " + target + ": it already exists");
     }
@@ -342,11 +412,11 @@ void LinuxHost::LinkOrCopyFile(const std::string& source, const std::string& tar
         ThrowFromErrno(error.value(), "Cannot open", source);
     // DOSBox opens files through the native file system, so it follows a link like any
     // program; a file system without links (FAT, some network shares) gets a copy.
-    if (::symlink(real.c_str(), to.c_str()) == 0)
+    if (::symlinkat(real.c_str(), folder.get(), name.c_str()) == 0)
         return;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         ThrowFromErrno(errno, "Cannot make", target);
-    if (const int copyError = CopyToNewFile(real, to))
+    if (const int copyError = CopyToNewFile(real, folder.get(), name))
         ThrowFromErrno(copyError, "Cannot copy " + source + " to", target);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_pattern.h"
 #include "host/host.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
@@ -46,7 +47,7 @@ public:
     Folder CurrentFolder() const override;
     void ReplaceTextFileIn(const Folder& folder, const std::string& name,
                            const std::vector<std::string>& lines) override;
-    void RemoveUnpackerLeftovers(const std::string& path) override;
+    void ClearFolder(const std::string& path) override;
 
     int StartProgram(const std::string& commandLine, WindowStyle style, ErrorOutput errors,
                      TaskFollowUp followUp) override;
@@ -75,6 +76,9 @@ public:
 private:
     std::vector<std::filesystem::path> MatchingFiles(const std::string& pattern,
                                                      bool firstOnly) const;
+    // Deletes the ordinary files of the open folder that match the pattern, listed and deleted
+    // through that one descriptor; how many it deleted. `shown` names the files for messages.
+    std::size_t DeleteFilesAt(int folder, const DosPattern& pattern, const std::string& shown);
 
     DriveMap drives_;
     // Filled by the tasks' watcher, so it outlives the task table.

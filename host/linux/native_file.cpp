@@ -61,11 +61,12 @@ bool IsDanglingLink(const fs::path& path) {
     return IsLink(path) && ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-int CopyToNewFile(const fs::path& source, const fs::path& target) {
+int CopyToNewFile(const fs::path& source, int folder, const std::string& name) {
     const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid())
         return errno;
-    UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    UniqueFd out(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out.valid())
         return errno;
     int error = 0;
@@ -83,16 +84,30 @@ int CopyToNewFile(const fs::path& source, const fs::path& target) {
     if (::close(out.Release()) != 0 && !error)
         error = errno;
     if (error)
-        ::unlink(target.c_str());
+        ::unlinkat(folder, name.c_str(), 0);
     return error;
 }
 
 std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& error) {
+    const UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) {
+        error.assign(errno, std::generic_category());
+        return {};
+    }
+    return FolderEntriesAt(opened.get(), error);
+}
+
+std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error) {
     std::vector<FolderEntry> entries;
     error.clear();
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    // The listing reads its own descriptor, so the caller's keeps its place and stays open.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(listed >= 0 ? ::fdopendir(listed) : nullptr,
+                                                      ::closedir);
     if (!listing) {
         error.assign(errno, std::generic_category());
+        if (listed >= 0)
+            ::close(listed);
         return entries;
     }
     for (;;) {
@@ -107,6 +122,44 @@ std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& 
         if (name != "." && name != "..")
             entries.push_back({std::string(name), entry->d_type});
     }
+}
+
+int RemoveTreeAt(int folder, const std::string& name) {
+    const UniqueFd tree(
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!tree.valid())
+        return errno == ENOTDIR || errno == ELOOP
+                   ? (::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno)
+                   : errno;
+    std::error_code error;
+    for (const FolderEntry& entry : FolderEntriesAt(tree.get(), error)) {
+        struct stat info {};
+        if (::fstatat(tree.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        const int removed = S_ISDIR(info.st_mode) ? RemoveTreeAt(tree.get(), entry.name)
+                            : ::unlinkat(tree.get(), entry.name.c_str(), 0) == 0 ? 0
+                                                                                 : errno;
+        if (removed)
+            return removed;
+    }
+    if (error)
+        return error.value();
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+bool IsWriteProtectedAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, 0) != 0)
+        return false;
+    return (info.st_mode & S_IWUSR) == 0 || ::faccessat(folder, name.c_str(), W_OK, 0) != 0;
+}
+
+bool IsFileAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, 0) == 0)
+        return S_ISREG(info.st_mode);
+    return errno == ENOENT && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(info.st_mode);
 }
 
 bool IsRegularFile(const fs::path& folder, const FolderEntry& entry) {

@@ -33,9 +33,9 @@ bool IsLink(const std::filesystem::path& path);
 // Whether the name is a symbolic link whose target does not exist.
 bool IsDanglingLink(const std::filesystem::path& path);
 
-// Copies an ordinary file to a name that must not exist yet, with mode 0644; a failed copy
-// leaves no target behind. Returns 0, or the errno of the step that failed.
-int CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// Copies an ordinary file to a name in the open folder that must not exist yet, with mode 0644;
+// a failed copy leaves no target behind. Returns 0, or the errno of the step that failed.
+int CopyToNewFile(const std::filesystem::path& source, int folder, const std::string& name);
 
 // One name in a folder with the type its listing gives: DT_REG, DT_DIR, DT_LNK and so on, or
 // DT_UNKNOWN where the file system tells none.
@@ -48,6 +48,19 @@ struct FolderEntry {
 // folder that cannot be read, or stops being readable part way, gives the entries read so far
 // and sets `error`. The listing alone is read: no entry costs a path or a stat.
 std::vector<FolderEntry> FolderEntries(const std::filesystem::path& folder, std::error_code& error);
+// The same for a folder that is open already, whatever its name has become.
+std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error);
+
+// Removes the name in the open folder and, when it is a folder itself, everything in it; no
+// link is followed, so nothing outside is reached. Returns 0, or the errno of the step that
+// failed.
+int RemoveTreeAt(int folder, const std::string& name);
+
+// IsWriteProtected for a name in an open folder.
+bool IsWriteProtectedAt(int folder, const std::string& name);
+// Whether the name in the open folder is an ordinary file, a link to one, or a link whose
+// target is gone, which Windows lists as a file.
+bool IsFileAt(int folder, const std::string& name);
 
 // Whether the entry of `folder` is an ordinary file, or a link to one (a folder, or a link to
 // one); the file system is asked only when the listing's type leaves it open.

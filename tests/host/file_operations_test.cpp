@@ -340,6 +340,38 @@ TEST_F(FileOperationsTest, TheSelectorsListLinksAsWhatTheyPointTo) {
     EXPECT_EQ(host.ListDirectories("C:\\ROMS"), std::vector<std::string>{"folder.bin"});
 }
 
+// The launcher's own folder is cleared and filled only as the folder it is: one that has become
+// a link to someone's folder gets nothing placed in it and loses nothing.
+TEST_F(FileOperationsTest, ALinkInPlaceOfTheFolderIsNeverFilledOrEmptied) {
+    const fs::path theirs = prefix.path() / "theirs";
+    WriteFile(theirs / "LETTER.TXT", "letter");
+    WriteFile(c / "ROMS" / "GAME.BIN", "image");
+    fs::create_directory_symlink(theirs, c / "OWN");
+
+    EXPECT_NE(
+        ErrorNumberOf([&] { host.LinkOrCopyFile("C:\\ROMS\\GAME.BIN", "C:\\OWN\\GAME.BIN"); }), 0);
+    EXPECT_FALSE(fs::exists(theirs / "GAME.BIN"));
+
+    host.ClearFolder("C:\\OWN");
+    EXPECT_FALSE(fs::is_symlink(c / "OWN")) << "the link goes";
+    EXPECT_EQ(ReadFile(theirs / "LETTER.TXT"), "letter");
+
+    // A folder of its own: its files and the unpacker's leftovers go, and then the folder.
+    WriteFile(c / "OWN" / "GAME.BIN", "image");
+    WriteFile(c / "OWN" / ".pkunzip-AbC123" / "PART.BIN", "part");
+    fs::create_directory_symlink(theirs, c / "OWN" / ".pkunzip-XyZ789");
+    EXPECT_EQ(ErrorNumberOf([&] { host.ClearFolder("C:\\OWN"); }), 75)
+        << "a link of that name is not the unpacker's";
+    EXPECT_FALSE(fs::exists(c / "OWN" / "GAME.BIN"));
+    EXPECT_FALSE(fs::exists(c / "OWN" / ".pkunzip-AbC123"));
+    EXPECT_EQ(ReadFile(theirs / "LETTER.TXT"), "letter");
+    fs::remove(c / "OWN" / ".pkunzip-XyZ789");
+    WriteFile(c / "OWN" / "GAME.BIN", "image");
+    host.ClearFolder("C:\\OWN");
+    EXPECT_FALSE(fs::exists(c / "OWN"));
+    EXPECT_NO_THROW(host.ClearFolder("C:\\OWN")) << "nothing there is cleared already";
+}
+
 }  // namespace
 }  // namespace cartivo::host
 

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "host/host_error.h"
 #include "tests/launch/launcher_fixture.h"
 #include "tests/support/zip_files.h"
 
@@ -466,6 +468,48 @@ TEST_F(PackedImageTest, AnUnpackFolderThatIsALinkGoesAloneAndWhatItLeadsToStays)
         EXPECT_EQ(ReadFile(victim / "GEN_CV.TMP"), "not a marker");
         EXPECT_EQ(ReadFile(victim / "PHOTO.BIN"), "photo");
         EXPECT_EQ(std::distance(fs::directory_iterator(victim), {}), 3);
+    }
+}
+
+// Another program that may write into C:\ swaps the folder for a link to someone's files and
+// back, as fast as it can, while the folder is cleared: the clearing reaches the folder it
+// looked at or nothing, never what the link leads to.
+TEST_F(PackedImageTest, AFolderSwappedForALinkWhileItIsClearedLosesNothingOutside) {
+    const fs::path victim = prefix.path() / "My Documents";
+    fs::create_directories(victim);
+    const std::vector<std::string> theirs = {"LETTER.TXT", "PHOTO.BIN", "GEN_CV.TMP"};
+    for (const std::string& name : theirs)
+        WriteFile(victim / name, "their " + name);
+    const fs::path parked = prefix.driveC() / "PARKED";
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::create_directories(unpack);
+        WriteFile(unpack / "GEN_CV.TMP", "marker");
+        WriteFile(unpack / "GAME.BIN", "image");
+        std::atomic<bool> stop = false;
+        std::thread swapper([&] {
+            while (!stop) {
+                std::error_code ignored;
+                fs::rename(unpack, parked, ignored);
+                fs::create_directory_symlink(victim, unpack, ignored);
+                std::this_thread::yield();
+                if (fs::is_symlink(unpack, ignored))
+                    fs::remove(unpack, ignored);
+                fs::rename(parked, unpack, ignored);
+            }
+        });
+        try {
+            launch::UnpackFolder(host).Clear();
+        } catch (const cartivo::host::HostError&) {
+            // The swap may make the clearing fail; it must not make it reach elsewhere.
+        }
+        stop = true;
+        swapper.join();
+        for (const std::string& name : theirs)
+            ASSERT_EQ(ReadFile(victim / name), "their " + name);
+        ASSERT_EQ(std::distance(fs::directory_iterator(victim), {}), 3);
+        fs::remove_all(unpack);  // a link alone, never what it leads to
+        fs::remove_all(parked);
     }
 }
 

@@ -444,9 +444,16 @@ void FakeHost::ReplaceTextFileIn(const Folder& folder, const std::string& name,
     Write(place, path, lines);
 }
 
-void FakeHost::RemoveUnpackerLeftovers(const std::string& path) {
+void FakeHost::ClearFolder(const std::string& path) {
+    if (IsLink(path)) {
+        RemoveDirectory(path);
+        return;
+    }
+    const std::string files = host::JoinDosPath(path, "*.*");
+    if (FindFirstFile(files).empty())
+        return;
+    DeleteFiles(files);
     const Place place = Resolve(path);
-    RequireFolder(place, path);
     for (const std::string& name : Children(place.Key())) {
         Place child = place;
         child.components.push_back(name);
@@ -458,6 +465,7 @@ void FakeHost::RemoveUnpackerLeftovers(const std::string& path) {
         });
         changes.push_back("remove " + child.DosText());
     }
+    RemoveDirectory(path);
 }
 
 int FakeHost::StartProgram(const std::string& commandLine, host::WindowStyle style,

@@ -115,7 +115,7 @@ public:
     Folder CurrentFolder() const override;
     void ReplaceTextFileIn(const Folder& folder, const std::string& name,
                            const std::vector<std::string>& lines) override;
-    void RemoveUnpackerLeftovers(const std::string& path) override;
+    void ClearFolder(const std::string& path) override;
     int StartProgram(const std::string& commandLine, host::WindowStyle style,
                      host::ErrorOutput errors, host::TaskFollowUp followUp) override;
     std::optional<host::TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
