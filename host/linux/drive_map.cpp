@@ -108,7 +108,13 @@ fs::path DriveMap::DefaultPrefix() {
 void DriveMap::CreateDefaultDevices() {
     std::error_code error;
     if (!fs::exists(checkedName_, error)) {
-        // Each folder made on the way is ours alone too, or the walk below would refuse it.
+        // Nothing is made where another user could swap it; each folder made on the way is
+        // ours alone, or the walk below would refuse it.
+        fs::path existing = checkedName_.parent_path();
+        while (!fs::exists(existing, error) && existing.has_relative_path())
+            existing = existing.parent_path();
+        OpenTrustedFolder(existing, DrivesRefusal(checkedName_), kFolderAdvice,
+                          TrustedEnd::Passage);
         fs::path made;
         for (const fs::path& name : checkedName_) {
             made /= name;

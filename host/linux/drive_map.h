@@ -21,6 +21,9 @@ struct DosLocation {
     std::string DosText() const;  // "C:\" at a root, otherwise no trailing backslash
 };
 
+// Set by the menu entry's launcher: start-up's folder is C:\, whatever the working folder.
+inline constexpr const char* kStartInDriveC = "CARTIVO_START_IN_DRIVE_C";
+
 // Drive letters mapped to native folders through <prefix>/dosdevices/<letter>:, with DOS's
 // current drive and one current directory per drive.
 class DriveMap {

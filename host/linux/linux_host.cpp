@@ -46,7 +46,16 @@ LinuxHost::LinuxHost(HostSetup setup)
       starter_(drives_, tasks_, endReports_,
                setup.programFolders ? std::move(*setup.programFolders) : OwnProgramFolders()),
       presenter_(setup.boxes),
-      endProgram_(std::move(setup.endProgram)) {}
+      endProgram_(std::move(setup.endProgram)) {
+    // The menu entry starts Cartivo in C:\, entered here through the prefix that was checked
+    // rather than by a name that its launcher could only take on trust.
+    if (const char* inDriveC = std::getenv(kStartInDriveC); inDriveC && *inDriveC) {
+        drives_.ChangeDrive('C');
+        drives_.ChangeDirectory("C:\\");
+        if (::chdir(drives_.CurrentLocation().native.c_str()) != 0)
+            ThrowFromErrno(errno, "Cannot start in", "C:\\");
+    }
+}
 
 std::unique_ptr<Host> MakeHost(HostSetup setup) {
     return std::make_unique<LinuxHost>(std::move(setup));

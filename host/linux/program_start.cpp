@@ -118,9 +118,12 @@ std::vector<std::string> ChildEnvironment(std::optional<std::string_view> comman
     static constexpr std::string_view kName = "CARTIVO_COMMAND_LINE=";
     static constexpr std::string_view kPrefix = "CARTIVO_PREFIX=";
     std::vector<std::string> variables;
+    const std::string startIn = std::string(kStartInDriveC) + "=";
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view variable(*entry);
-        if (!variable.starts_with(kName) && !variable.starts_with(kPrefix))
+        // Where this launcher started is its own business, not a helper's.
+        if (!variable.starts_with(kName) && !variable.starts_with(kPrefix) &&
+            !variable.starts_with(startIn))
             variables.emplace_back(variable);
     }
     if (commandLine)

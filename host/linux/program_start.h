@@ -66,7 +66,7 @@ std::vector<std::filesystem::path> PathFolders();
 // The environment of a started program: ours, with the command line that started it in
 // CARTIVO_COMMAND_LINE (as Windows programs read theirs whole), or without that variable, and
 // with CARTIVO_PREFIX naming our prefix absolutely, so that a helper sees the same drives
-// from any working folder.
+// from any working folder; the menu entry's word on where Cartivo starts is left out.
 std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine,
                                           const std::filesystem::path& prefix);
 

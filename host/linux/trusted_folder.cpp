@@ -55,7 +55,7 @@ std::optional<std::string> OwnPlaceProblem(const fs::path& place, const struct s
 }
 
 UniqueFd OpenTrustedFolder(const fs::path& folder, const std::string& refusal,
-                           const std::string& advice) {
+                           const std::string& advice, TrustedEnd end) {
     std::error_code error;
     const fs::path real = fs::canonical(folder, error);
     if (error)
@@ -66,8 +66,9 @@ UniqueFd OpenTrustedFolder(const fs::path& folder, const std::string& refusal,
         struct stat info {};
         if (!current.valid() || ::fstat(current.get(), &info) != 0)
             ThrowFromErrno(errno, "Cannot open the folder", walked.string());
-        const std::optional<std::string> problem =
-            last ? OwnPlaceProblem(walked, info) : PassageProblem(walked, info);
+        const std::optional<std::string> problem = last && end == TrustedEnd::OwnPlace
+                                                       ? OwnPlaceProblem(walked, info)
+                                                       : PassageProblem(walked, info);
         if (problem)
             throw HostError(HostErrorNumber::PermissionDenied, refusal + ": " + *problem + advice);
     };

@@ -28,7 +28,9 @@ std::optional<std::string> OwnPlaceProblem(const std::filesystem::path& place,
 // reaches stays that folder, whatever is renamed later. Throws HostError 70, the text led by
 // `refusal` and followed by `advice`, when a folder fails; the errno's error when one cannot
 // be opened.
+// A folder on the way to one that is to be made is held only to PassageProblem.
+enum class TrustedEnd { OwnPlace, Passage };
 UniqueFd OpenTrustedFolder(const std::filesystem::path& folder, const std::string& refusal,
-                           const std::string& advice);
+                           const std::string& advice, TrustedEnd end = TrustedEnd::OwnPlace);
 
 }  // namespace cartivo::host

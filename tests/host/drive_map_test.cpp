@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
+#include "host/linux/program_start.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
@@ -371,6 +373,36 @@ TEST(DefaultPrefixTest, WithoutHomeTheUserDatabaseGivesItAndARelativeDataHomeIsI
 
 // A user the user database does not know, without HOME, is told what to set; the check runs
 // in a child, which alone takes that user's id.
+// The menu entry's launcher names the prefix and asks for C:\: the program enters it through
+// the prefix it checked, and in a prefix it refuses nothing is made.
+TEST(DefaultPrefixTest, StartingInDriveCEntersTheCheckedPrefixOrMakesNothing) {
+    TempPrefix base;
+    Environment environment;
+    environment.Set(kStartInDriveC, "1");
+    const fs::path fresh = base.path() / "home" / "cartivo";
+    fs::create_directories(base.path() / "elsewhere");
+    fs::current_path(base.path() / "elsewhere");
+    {
+        LinuxHost host({fresh, std::nullopt, nullptr, {}});
+        EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), fresh / "drive_c"));
+        const std::vector<std::string> variables = ChildEnvironment(std::nullopt, fresh);
+        EXPECT_EQ(std::count_if(variables.begin(), variables.end(),
+                                [](const std::string& variable) {
+                                    return variable.starts_with(kStartInDriveC);
+                                }),
+                  0)
+            << "a started program starts where it is told";
+    }
+    const fs::path shared = base.path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    fs::current_path(base.path() / "elsewhere");
+    EXPECT_THROW(LinuxHost({shared / "cartivo", std::nullopt, nullptr, {}}), HostError);
+    EXPECT_TRUE(fs::is_empty(shared));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), base.path() / "elsewhere"));
+}
+
 TEST(DefaultPrefixTest, WithNoHomeAtAllStartUpSaysToSetHomeOrThePrefix) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can take the id of a user the user database does not know";
