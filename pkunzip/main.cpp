@@ -22,7 +22,8 @@ namespace {
 fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives) {
     if (path.starts_with('/'))
         return path;
-    return drives.Resolve(path).native;
+    // By its name: the unpacker opens the folder once, and messages name it.
+    return drives.NameOf(drives.Resolve(path).native);
 }
 
 // The reason is one line even when a name in it holds a line break or another control code.

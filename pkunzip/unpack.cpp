@@ -4,6 +4,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -30,11 +32,11 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 // The hidden folder in which files wait until the whole archive has been read.
 class StagingFolder {
 public:
-    explicit StagingFolder(const fs::path& destination) {
+    StagingFolder(const fs::path& destination, const fs::path& shown) {
         int error = 0;
         path_ = host::MakeUniqueFolder(destination, host::kStagingTemplate, error);
         if (path_.empty()) {
-            throw UnpackFailure("cannot write into " + destination.string() + ": " +
+            throw UnpackFailure("cannot write into " + shown.string() + ": " +
                                 std::strerror(error));
         }
     }
@@ -131,7 +133,7 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
 }
 
 // All or nothing: when one move fails, the files moved before it go back into staging.
-void MoveIntoPlace(const fs::path& staging, const fs::path& destination,
+void MoveIntoPlace(const fs::path& staging, const fs::path& destination, const fs::path& shown,
                    const std::vector<std::string>& names) {
     std::vector<std::string> moved;
     for (const std::string& name : names) {
@@ -148,14 +150,13 @@ void MoveIntoPlace(const fs::path& staging, const fs::path& destination,
                 fs::remove(destination / *back, ignored);
             }
         }
-        throw UnpackFailure("cannot move " + name + " into " + destination.string() + ": " +
-                            reason);
+        throw UnpackFailure("cannot move " + name + " into " + shown.string() + ": " + reason);
     }
 }
 
 }  // namespace
 
-std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::path& destination,
+std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::path& folder,
                                        std::uint64_t limit,
                                        const std::function<bool()>& stopRequested) {
     std::error_code statusError;
@@ -164,8 +165,18 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
         throw UnpackFailure("cannot open the archive: " + statusError.message());
     if (!fs::is_regular_file(archiveStatus))
         throw UnpackFailure("the archive is not a file");
-    if (!fs::is_directory(destination, statusError))
-        throw UnpackFailure("the folder " + destination.string() + " does not exist");
+    // Everything is written through the folder as it is opened now, never through a link put
+    // in its place later.
+    const host::UniqueFd held(
+        ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held.valid()) {
+        const int error = errno;
+        throw UnpackFailure("the folder " + folder.string() +
+                            (error == ENOENT        ? " does not exist"
+                             : host::IsLink(folder) ? " is a link, not a folder of its own"
+                                                    : std::string(": ") + std::strerror(error)));
+    }
+    const fs::path destination = host::PathThrough(held.get(), folder);
 
     // Entry names come out of libarchive as UTF-8 only in a UTF-8 locale; the C locale, in
     // which the unpacker usually runs, gives no name at all for an entry flagged as UTF-8.
@@ -179,9 +190,9 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
     for (const host::FolderEntry& present : host::FolderEntries(destination, listError))
         unique.Reserve(present.name);
     if (listError)
-        throw UnpackFailure("cannot read " + destination.string() + ": " + listError.message());
+        throw UnpackFailure("cannot read " + folder.string() + ": " + listError.message());
 
-    StagingFolder staging(destination);
+    StagingFolder staging(destination, folder);
     std::vector<std::string> names;
     std::uint64_t total = 0;
     std::size_t count = 0;
@@ -206,7 +217,7 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
         WriteEntry(reader.get(), entryName, staging.path() / dosName, total, limit, stopRequested);
         names.push_back(dosName);
     }
-    MoveIntoPlace(staging.path(), destination, names);
+    MoveIntoPlace(staging.path(), destination, folder, names);
     return names;
 }
 

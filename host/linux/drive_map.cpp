@@ -127,14 +127,7 @@ void DriveMap::CreateDefaultDevices() {
     // Checked once, from / down, and from then on reached through this descriptor alone: a
     // name on the way that is renamed or replaced later leads elsewhere, the descriptor not.
     prefixFolder_ = OpenTrustedFolder(checkedName_, DrivesRefusal(checkedName_), kFolderAdvice);
-    access_ = checkedName_;
-    const fs::path throughDescriptor = "/proc/self/fd/" + std::to_string(prefixFolder_.get());
-    struct stat opened {};
-    struct stat reached {};
-    if (::fstat(prefixFolder_.get(), &opened) == 0 &&
-        ::stat(throughDescriptor.c_str(), &reached) == 0 && opened.st_dev == reached.st_dev &&
-        opened.st_ino == reached.st_ino)
-        access_ = throughDescriptor;
+    access_ = PathThrough(prefixFolder_.get(), checkedName_);
 
     const int prefix = prefixFolder_.get();
     // C: is made whenever it is missing, since the launcher's unpack folder lives there; Z: only

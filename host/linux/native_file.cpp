@@ -17,6 +17,16 @@ namespace fs = std::filesystem;
 
 namespace cartivo::host {
 
+fs::path PathThrough(int fd, const fs::path& name) {
+    const fs::path through = "/proc/self/fd/" + std::to_string(fd);
+    struct stat opened {};
+    struct stat reached {};
+    if (::fstat(fd, &opened) == 0 && ::stat(through.c_str(), &reached) == 0 &&
+        opened.st_dev == reached.st_dev && opened.st_ino == reached.st_ino)
+        return through;
+    return name;
+}
+
 bool EntryExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;

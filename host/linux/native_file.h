@@ -13,6 +13,11 @@ namespace cartivo::host {
 
 class UniqueFd;
 
+// A path that reaches the open file through its descriptor, whatever its name has become
+// since; `name` where the system gives no such path (no /proc). Meaningful only in this
+// process, and only while the descriptor is open.
+std::filesystem::path PathThrough(int fd, const std::filesystem::path& name);
+
 // Whether anything has this name, a dangling link included.
 bool EntryExists(const std::filesystem::path& path);
 

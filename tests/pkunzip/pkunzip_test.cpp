@@ -93,6 +93,22 @@ TEST_F(PkunzipTest, NothingIsWrittenOutsideTheFolder) {
     EXPECT_FALSE(fs::is_symlink(out / "LINK.BIN"));
 }
 
+// The folder is the one that was asked for: a link in its place (put there after the launcher
+// made the folder) gets nothing written into what it leads to.
+TEST_F(PkunzipTest, ALinkInPlaceOfTheFolderIsRefusedAndWhatItLeadsToStaysAsItWas) {
+    const fs::path theirs = prefix.path() / "theirs";
+    fs::create_directories(theirs);
+    WriteFile(theirs / "LETTER.TXT", "letter");
+    fs::create_directory_symlink(theirs, prefix.driveC() / "LINKED");
+    MakeZipWithTool(roms / "GAME.ZIP", {{"game.bin", "image"}});
+    const host::TaskEnd end = Unpack("C:\\ROMS\\GAME.ZIP", "C:\\LINKED");
+    EXPECT_NE(end.exitCode, 0);
+    EXPECT_NE(end.errorOutput.find("is a link, not a folder of its own"), std::string::npos)
+        << end.errorOutput;
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs), {}), 1);
+    EXPECT_EQ(ReadFile(theirs / "LETTER.TXT"), "letter");
+}
+
 TEST_F(PkunzipTest, ABadArchiveFailsWholeWithOneLineAndLeavesNothing) {
     MakeZipWithTool(roms / "GOOD.ZIP", {{"a.bin", std::string(4000, 'A')}});
     // zip stores this repetitive image deflated; damage the middle of its data.
