@@ -182,6 +182,11 @@ public:
     // A name of the file the path leads to, the same in every process on this machine however
     // the path reaches it; the file need not exist.
     virtual std::string FileIdentity(const std::string& path) const = 0;
+    // Why someone other than the user and the system's administrator could have written the
+    // existing file the path leads to, or put another in its place: another user owns it or
+    // may write into it, or into a folder on the way; nothing when no one else could. A file
+    // that says which program to start is not taken from such a place.
+    virtual std::optional<std::string> ForeignControl(const std::string& path) const = 0;
 
     virtual int MessageBox(const std::string& text, int style, const std::string& title) = 0;
     virtual void EndProgram() = 0;

@@ -19,6 +19,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
 #include "host/linux/text_file.h"
+#include "host/linux/trusted_folder.h"
 #include "host/linux/unique_fd.h"
 #include "host/text_encoding.h"
 #include "host/unpack_staging.h"
@@ -440,6 +441,23 @@ bool LinuxHost::SameFile(const std::string& first, const std::string& second) co
         return false;  // a path on no drive leads to no file
     }
     return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+}
+
+std::optional<std::string> LinuxHost::ForeignControl(const std::string& path) const {
+    const fs::path native = drives_.Resolve(path).native;
+    std::error_code error;
+    const fs::path real = fs::canonical(native, error);
+    struct stat info {};
+    if (error || ::stat(real.c_str(), &info) != 0)
+        return std::nullopt;  // no file, nothing to trust
+    if (std::optional<std::string> problem = OwnPlaceProblem(real, info))
+        return problem;
+    // The folders on the way to the name, and to what a link there leads to.
+    for (const fs::path& folder : {drives_.NameOf(native).parent_path(), real.parent_path()}) {
+        if (std::optional<std::string> problem = WalkTrusted(folder, TrustedEnd::Passage).problem)
+            return problem;
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name) {

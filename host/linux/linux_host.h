@@ -66,6 +66,7 @@ public:
 
     std::string DosPathOfNative(const std::string& nativePath) const override;
     std::string FileIdentity(const std::string& path) const override;
+    std::optional<std::string> ForeignControl(const std::string& path) const override;
 
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;

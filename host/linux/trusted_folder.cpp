@@ -54,34 +54,37 @@ std::optional<std::string> OwnPlaceProblem(const fs::path& place, const struct s
     return std::nullopt;
 }
 
-UniqueFd OpenTrustedFolder(const fs::path& folder, const std::string& refusal,
-                           const std::string& advice, TrustedEnd end) {
+TrustedWalk WalkTrusted(const fs::path& folder, TrustedEnd end) {
     std::error_code error;
     const fs::path real = fs::canonical(folder, error);
     if (error)
         ThrowFromErrno(error.value(), "Cannot open the folder", folder.string());
-    UniqueFd current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    TrustedWalk walk{UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), std::nullopt};
     fs::path walked = "/";
-    const auto check = [&](bool last) {
-        struct stat info {};
-        if (!current.valid() || ::fstat(current.get(), &info) != 0)
-            ThrowFromErrno(errno, "Cannot open the folder", walked.string());
-        const std::optional<std::string> problem = last && end == TrustedEnd::OwnPlace
-                                                       ? OwnPlaceProblem(walked, info)
-                                                       : PassageProblem(walked, info);
-        if (problem)
-            throw HostError(HostErrorNumber::PermissionDenied, refusal + ": " + *problem + advice);
-    };
     const fs::path inside = real.relative_path();
-    check(inside.empty());
-    for (auto name = inside.begin(); name != inside.end(); ++name) {
+    for (auto name = inside.begin();; ++name) {
+        struct stat info {};
+        if (!walk.folder.valid() || ::fstat(walk.folder.get(), &info) != 0)
+            ThrowFromErrno(errno, "Cannot open the folder", walked.string());
+        const bool last = name == inside.end();
+        walk.problem = last && end == TrustedEnd::OwnPlace ? OwnPlaceProblem(walked, info)
+                                                           : PassageProblem(walked, info);
+        if (walk.problem || last)
+            return walk;
         // A link found here was put in place of a folder since the real path was read.
-        current = UniqueFd(
-            ::openat(current.get(), name->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        walk.folder = UniqueFd(::openat(walk.folder.get(), name->c_str(),
+                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         walked /= *name;
-        check(std::next(name) == inside.end());
     }
-    return current;
+}
+
+UniqueFd OpenTrustedFolder(const fs::path& folder, const std::string& refusal,
+                           const std::string& advice, TrustedEnd end) {
+    TrustedWalk walk = WalkTrusted(folder, end);
+    if (walk.problem) {
+        throw HostError(HostErrorNumber::PermissionDenied, refusal + ": " + *walk.problem + advice);
+    }
+    return std::move(walk.folder);
 }
 
 }  // namespace cartivo::host

@@ -22,14 +22,23 @@ std::optional<std::string> PassageProblem(const std::filesystem::path& folder,
 std::optional<std::string> OwnPlaceProblem(const std::filesystem::path& place,
                                            const struct stat& info);
 
-// Opens the folder by a walk from / along its real path, each folder opened in the one before
-// it without following links, as OpenSSH's StrictModes checks a home folder: every folder on
-// the way passes PassageProblem and the folder itself OwnPlaceProblem. What the descriptor
-// reaches stays that folder, whatever is renamed later. Throws HostError 70, the text led by
-// `refusal` and followed by `advice`, when a folder fails; the errno's error when one cannot
-// be opened.
 // A folder on the way to one that is to be made is held only to PassageProblem.
 enum class TrustedEnd { OwnPlace, Passage };
+
+// The folder opened by a walk from / along its real path, each folder opened in the one before
+// it without following links, as OpenSSH's StrictModes checks a home folder: every folder on
+// the way must pass PassageProblem and the folder itself OwnPlaceProblem (or PassageProblem,
+// as `end` says). What the descriptor reaches stays that folder, whatever is renamed later.
+// The first problem met instead of a descriptor; the errno's error when a folder cannot be
+// opened.
+struct TrustedWalk {
+    UniqueFd folder;
+    std::optional<std::string> problem;
+};
+TrustedWalk WalkTrusted(const std::filesystem::path& folder, TrustedEnd end);
+
+// The walk's folder; a problem is thrown as HostError 70, led by `refusal` and followed by
+// `advice`.
 UniqueFd OpenTrustedFolder(const std::filesystem::path& folder, const std::string& refusal,
                            const std::string& advice, TrustedEnd end = TrustedEnd::OwnPlace);
 

@@ -340,6 +340,66 @@ TEST_F(FileOperationsTest, TheSelectorsListLinksAsWhatTheyPointTo) {
     EXPECT_EQ(host.ListDirectories("C:\\ROMS"), std::vector<std::string>{"folder.bin"});
 }
 
+// A file that says which program to start is the user's only when no one else could have
+// written it or put another in its place.
+TEST_F(FileOperationsTest, AFileThatAnotherUserCouldChangeIsNamedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder, const fs::path& file)> make;
+        const char* says;  // nothing: the user's alone
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"own file, own folder", [](const fs::path&, const fs::path&) {}, nullptr},
+        {"file others may write",
+         [](const fs::path&, const fs::path& file) { fs::permissions(file, fs::perms::all); },
+         "(mode 0777)"},
+        {"folder others may write",
+         [](const fs::path& folder, const fs::path&) { fs::permissions(folder, fs::perms::all); },
+         "and so put another folder in its place"},
+        {"sticky folder open to all",
+         [](const fs::path& folder, const fs::path&) {
+             fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+         },
+         nullptr},
+        {"file of another user",
+         [](const fs::path&, const fs::path& file) {
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         },
+         "another user (uid 65534)", true},
+        {"link to a file in a folder others may write",
+         [&](const fs::path&, const fs::path& file) {
+             const fs::path shared = prefix.path() / "shared";
+             fs::create_directories(shared);
+             fs::permissions(shared, fs::perms::all);
+             WriteFile(shared / "real.ini", "x");
+             fs::remove(file);
+             fs::create_symlink(shared / "real.ini", file);
+         },
+         "shared (mode 0777)"},
+    };
+    int number = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        if (each.needsRoot && ::geteuid() != 0)
+            continue;  // only root can give a file away
+        const std::string name = "F" + std::to_string(++number);
+        const fs::path folder = c / name;
+        WriteFile(folder / "SETTINGS.INI", "x");
+        fs::permissions(folder / "SETTINGS.INI", fs::perms::owner_read | fs::perms::owner_write);
+        each.make(folder, folder / "SETTINGS.INI");
+        const std::optional<std::string> problem =
+            host.ForeignControl("C:\\" + name + "\\SETTINGS.INI");
+        if (each.says) {
+            ASSERT_TRUE(problem);
+            EXPECT_NE(problem->find(each.says), std::string::npos) << *problem;
+        } else {
+            EXPECT_FALSE(problem) << *problem;
+        }
+    }
+    EXPECT_FALSE(host.ForeignControl("C:\\NONE.INI")) << "no file, nothing to trust";
+}
+
 // The launcher's own folder is cleared and filled only as the folder it is: one that has become
 // a link to someone's folder gets nothing placed in it and loses nothing.
 TEST_F(FileOperationsTest, ALinkInPlaceOfTheFolderIsNeverFilledOrEmptied) {

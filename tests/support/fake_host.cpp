@@ -83,6 +83,10 @@ void FakeHost::SetReadOnly(const std::string& path) {
     entries_.at(Resolve(path).Key()).readOnly = true;
 }
 
+void FakeHost::SetForeign(const std::string& path, const std::string& reason) {
+    foreign_[Resolve(path).Key()] = reason;
+}
+
 void FakeHost::AddUnpackerLeftover(const std::string& path) {
     AddFolder(path);
     entries_.at(Resolve(path).Key()).unpackerLeftover = true;
@@ -622,6 +626,14 @@ std::string FakeHost::DosPathOfNative(const std::string& nativePath) const {
 
 std::string FakeHost::FileIdentity(const std::string& path) const {
     return Resolve(path).Key();
+}
+
+std::optional<std::string> FakeHost::ForeignControl(const std::string& path) const {
+    const std::string key = Resolve(path).Key();
+    const auto found = foreign_.find(key);
+    if (found == foreign_.end() || !FinalFile(key))
+        return std::nullopt;
+    return found->second;
 }
 
 int FakeHost::MessageBox(const std::string& text, int style, const std::string& title) {

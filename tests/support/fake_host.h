@@ -63,6 +63,8 @@ public:
     // over; a drive without one reaches none.
     void SetNativeFolder(char letter, const std::string& nativeFolder);
     void SetReadOnly(const std::string& path);
+    // A file that another user could have written or replaced, for the reason given.
+    void SetForeign(const std::string& path, const std::string& reason);
     // A folder that the unpacker we ship leaves behind when it is killed part way.
     void AddUnpackerLeftover(const std::string& path);
     // Makes every later call of the operation on the path fail with the error. Paths are
@@ -129,6 +131,7 @@ public:
     std::unique_ptr<host::HostLock> TryLock(const std::string& name) override;
     std::string DosPathOfNative(const std::string& nativePath) const override;
     std::string FileIdentity(const std::string& path) const override;
+    std::optional<std::string> ForeignControl(const std::string& path) const override;
     int MessageBox(const std::string& text, int style, const std::string& title) override;
     void EndProgram() override;
 
@@ -171,7 +174,8 @@ private:
     host::MessageBoxPresenter* boxes_;
     std::map<char, DriveKind> drives_;
     std::map<char, std::string> nativeFolders_;
-    std::map<std::string, Entry> entries_;  // by Place::Key, drive roots too
+    std::map<std::string, Entry> entries_;        // by Place::Key, drive roots too
+    std::map<std::string, std::string> foreign_;  // by Place::Key: why another could write it
     char currentDrive_ = 'C';
     std::map<char, std::vector<std::string>> currentDirectories_;
     std::map<std::pair<Operation, std::string>, host::HostErrorNumber> failures_;
