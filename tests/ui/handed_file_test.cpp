@@ -244,7 +244,9 @@ private slots:
                 const fs::path native = rig.roms / name.native;
                 WriteFile(native, std::string("image ") + name.native);
                 const fs::path emulators = rig.prefix.driveC() / "EMU";
-                WriteScript(emulators / "NATIVE" / "genem.exe",
+                // In a folder whose name is not UTF-8 either, dropped into the emulator's path.
+                const fs::path nativeEmulator = emulators / "Natif \xE9";
+                WriteScript(nativeEmulator / "genem.exe",
                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
                             "mv \"$PWD/args.part\" \"$PWD/args.txt\"\n");
                 fs::create_directories(emulators / "DOS");
@@ -252,9 +254,14 @@ private slots:
                               emulators / "DOS" / "GENEM.EXE");
                 WriteFile(rig.prefix.driveC() / "Cartivo.ini",
                           "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n"
-                          "C:\\EMU\\NATIVE\\genem.exe\r\n1 - USA text in game\r\n2\r\n0\r\n0\r\n"
+                          "C:\\EMU\\DOS\\GENEM.EXE\r\n1 - USA text in game\r\n2\r\n0\r\n0\r\n"
                           " 1890\r\n 1245\r\n0\r\n0\r\n1\r\n");
                 QVERIFY(rig.window.Load());
+                cartivo::ui::PutNativeFile(*rig.host, rig.window,
+                                           (nativeEmulator / "genem.exe").string(),
+                                           cartivo::ui::FileSlot::Emulator);
+                QCOMPARE(rig.text4->text(),
+                         QString::fromUtf8("C:\\EMU\\Natif \xC3\xA9\\genem.exe"));
                 if (typed) {
                     rig.text1->setText(QString::fromUtf8(name.shown));
                 } else {
@@ -265,10 +272,13 @@ private slots:
                 auto* run = rig.window.findChild<QPushButton*>("Run");
 
                 QTest::mouseClick(run, Qt::LeftButton);
-                const fs::path args = emulators / "NATIVE" / "args.txt";
+                const fs::path args = nativeEmulator / "args.txt";
                 QTRY_VERIFY_WITH_TIMEOUT(fs::exists(args), 5000);
                 QCOMPARE(ReadFile(args),
                          std::string("-frame\n2\n") + (typed ? name.shown : name.dos) + "\n");
+                // Kept in UTF-8 for Cartivo.ini, whose lines are; the host finds it by that text.
+                QCOMPARE(rig.window.EmulatorPath(),
+                         std::string("C:\\EMU\\Natif \xC3\xA9\\genem.exe"));
 
                 rig.text4->setText("C:\\EMU\\DOS\\GENEM.EXE");
                 QTest::mouseClick(run, Qt::LeftButton);
