@@ -252,8 +252,8 @@ void MainWindow::ShowKeysHelp() {
     host_.MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
 }
 
-// Stored in Cartivo.ini, whose lines are UTF-8: the host finds a native name that is not by the
-// reading the box shows.
+// Stored in Cartivo.ini as the box shows it, in UTF-8: the host finds a native name that is not
+// UTF-8 by that reading.
 std::string MainWindow::EmulatorPath() const {
     return emulatorPathText_->text().toStdString();
 }
