@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -43,7 +44,29 @@ struct ChildRun {
     double milliseconds = 0;
     double cpuMilliseconds = 0;
     double peakMebibytes = 0;
+    // At the first paint of a whole process: what its start took of the limits it checks.
+    double descriptors = 0;
+    double peakAddressMebibytes = 0;
 };
+
+double OpenDescriptors(pid_t pid) {
+    std::error_code error;
+    double count = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+// VmPeak, the most address space the process has had mapped.
+double PeakAddressMebibytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmPeak:"))
+            return std::stod(line.substr(7)) / 1024.0;
+    }
+    return 0;
+}
 
 double CpuMilliseconds(const rusage& usage) {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
@@ -246,6 +269,8 @@ ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     ChildRun run;
     run.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.descriptors = OpenDescriptors(pid);
+    run.peakAddressMebibytes = PeakAddressMebibytes(pid);
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
@@ -349,6 +374,11 @@ void RunStartupBenchmarks(const std::string& self) {
         bare.push_back(TimeWholeProcess(watcher, (programs / "cartivo-bare-window").string()));
     }
     print("whole processes to first paint", cartivo, bare);
+    PrintFigure("descriptors open at first paint", median(cartivo, &ChildRun::descriptors),
+                median(bare, &ChildRun::descriptors), "fds");
+    PrintFigure("peak address space at first paint",
+                median(cartivo, &ChildRun::peakAddressMebibytes),
+                median(bare, &ChildRun::peakAddressMebibytes), "MiB");
 }
 
 }  // namespace cartivo::bench

@@ -146,4 +146,17 @@ std::string DecodeLine(std::string_view raw) {
     return IsValidUtf8(raw) ? std::string(raw) : Windows1252ToUtf8(raw);
 }
 
+std::string DecodeNames(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find_first_of("\\/", start);
+        out += DecodeLine(path.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return out;
+        out += path[end];
+        start = end + 1;
+    }
+}
+
 }  // namespace cartivo::host

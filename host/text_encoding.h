@@ -22,5 +22,8 @@ std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order);
 
 // A line as the launcher keeps it: UTF-8 as is, anything else taken as Windows-1252.
 std::string DecodeLine(std::string_view raw);
+// A path as the launcher shows it: each name between separators read as DecodeLine reads a
+// line, since a folder and the file in it may be named in different encodings.
+std::string DecodeNames(std::string_view path);
 
 }  // namespace cartivo::host

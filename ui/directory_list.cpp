@@ -7,6 +7,7 @@
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "ui/period_look.h"
+#include "ui/shown_text.h"
 
 namespace cartivo::ui {
 
@@ -70,9 +71,9 @@ void DirectoryList::Fill() {
     // The path from the root is open folders, each a level deeper; the sub-folders are closed
     // folders one level below the last.
     auto add = [&](const std::string& text, const std::string& target, int depth, bool open) {
-        auto* item =
-            new QListWidgetItem(open ? openFolder_ : closedFolder_, QString::fromStdString(text));
-        item->setData(kPathRole, QString::fromStdString(target));
+        auto* item = new QListWidgetItem(open ? openFolder_ : closedFolder_, ShownText(text));
+        // The host's bytes, which name the folder even where they are not UTF-8.
+        item->setData(kPathRole, QByteArray::fromStdString(target));
         item->setData(kDepthRole, depth);
         addItem(item);
         return item;
@@ -97,7 +98,7 @@ void DirectoryList::Open(QListWidgetItem* item) {
     if (!item)
         return;
     try {
-        SetPath(item->data(kPathRole).toString().toStdString());
+        SetPath(item->data(kPathRole).toByteArray().toStdString());
     } catch (const host::HostError&) {
         Fill();  // the folder went away: show what is there now
     }

@@ -3,13 +3,15 @@
 
 #include <cctype>
 
+#include "ui/shown_text.h"
+
 namespace cartivo::ui {
 
 DriveList::DriveList(host::Host& host, QWidget* parent) : QComboBox(parent), host_(host) {
     for (const host::DriveInfo& drive : host_.Drives()) {
         QString text = QString(QChar(std::tolower(drive.letter))) + ":";
         if (!drive.label.empty())
-            text += " [" + QString::fromStdString(drive.label) + "]";
+            text += " [" + ShownText(drive.label) + "]";
         addItem(text, QChar(drive.letter));
     }
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(); });

@@ -4,8 +4,15 @@
 #include <QKeyEvent>
 
 #include "host/host_error.h"
+#include "ui/shown_text.h"
 
 namespace cartivo::ui {
+
+namespace {
+
+constexpr int kNameRole = Qt::UserRole;
+
+}  // namespace
 
 FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
     : FolderList(host, parent), pattern_(std::move(pattern)) {
@@ -16,20 +23,21 @@ FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
 
 void FileList::Fill() {
     clear();
-    QStringList names;
     try {
         for (const std::string& name : host_.ListFiles(Path(), pattern_)) {
-            names << QString::fromStdString(name);
+            auto* item = new QListWidgetItem(ShownText(name), this);
+            // The host's bytes, which name the file even where they are not UTF-8.
+            item->setData(kNameRole, QByteArray::fromStdString(name));
         }
     } catch (const host::HostError&) {
         // An unreadable folder lists no files.
     }
-    addItems(names);
 }
 
 std::string FileList::FileName() const {
     const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item->text().toStdString() : std::string();
+    return item && item->isSelected() ? item->data(kNameRole).toByteArray().toStdString()
+                                      : std::string();
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {

@@ -161,7 +161,7 @@ void FileSelector::PickClickedFile() {
     const std::string name = fileList_->FileName();
     if (name.empty())
         return;
-    pathText_->Show(QString::fromStdString(host::JoinDosPath(directoryList_->Path(), name)));
+    pathText_->ShowLauncherText(host::JoinDosPath(directoryList_->Path(), name));
 }
 
 void FileSelector::Accept() {
@@ -172,7 +172,7 @@ void FileSelector::Accept() {
 }
 
 std::string FileSelector::SelectedText() const {
-    return pathText_->text().toStdString();
+    return pathText_->LauncherText();
 }
 
 void FileSelector::OnFirstShowing() {

@@ -19,13 +19,22 @@ namespace cartivo::ui {
 
 namespace {
 
+// The file's native name byte for byte: toLocalFile() reads the escapes as UTF-8, so a name
+// that is not UTF-8 (%E9) would come out with U+FFFD in its place and name no file.
+std::string LocalFileBytes(const QUrl& url) {
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!url.host().isEmpty())
+        path.prepend("//" + QFile::encodeName(url.host()));
+    return path.toStdString();
+}
+
 std::optional<std::string> FirstLocalFile(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().isEmpty())
         return std::nullopt;
     const QUrl first = data->urls().first();
     if (!first.isLocalFile() || first.toLocalFile().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(first.toLocalFile()).toStdString();
+    return LocalFileBytes(first);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 #include "ui/single_window.h"
+#include "ui/start_resources.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
             return cartivo::ui::kExitMisuse;
         case Action::Start:
             break;
+    }
+    // Said before Qt and fontconfig start, which would crash or freeze short of them.
+    if (const std::optional<std::string> shortfall = cartivo::ui::StartResourcesShortfall()) {
+        std::cerr << programName << ": " << *shortfall << '\n';
+        return cartivo::ui::kExitShortOfResources;
     }
     cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);

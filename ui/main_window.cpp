@@ -252,17 +252,20 @@ void MainWindow::ShowKeysHelp() {
     host_.MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
 }
 
+// Stored in Cartivo.ini as the box shows it, in UTF-8: the host finds a native name that is not
+// UTF-8 by that reading.
 std::string MainWindow::EmulatorPath() const {
     return emulatorPathText_->text().toStdString();
 }
 void MainWindow::SetEmulatorPath(const std::string& path) {
-    emulatorPathText_->Show(QString::fromStdString(path));
+    emulatorPathText_->ShowLauncherText(path);
 }
+// Given to the emulator as it stands, so a native name keeps its bytes.
 std::string MainWindow::ImagePath() const {
-    return imagePathText_->text().toStdString();
+    return imagePathText_->LauncherText();
 }
 void MainWindow::SetImagePath(const std::string& path) {
-    imagePathText_->Show(QString::fromStdString(path));
+    imagePathText_->ShowLauncherText(path);
 }
 std::string MainWindow::Language() const {
     return languageCombo_->currentText().toStdString();

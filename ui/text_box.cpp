@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "ui/shown_text.h"
+
 namespace cartivo::ui {
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
@@ -12,6 +14,16 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
 void TextBox::Show(const QString& text) {
     setText(text);
     ShowFromStart();
+}
+
+void TextBox::ShowLauncherText(const std::string& text) {
+    given_ = text;
+    Show(ShownText(text));
+}
+
+std::string TextBox::LauncherText() const {
+    const QString shown = text();
+    return shown == ShownText(given_) ? given_ : shown.toStdString();
 }
 
 void TextBox::ShowFromStart() {

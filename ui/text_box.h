@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <string>
 
 namespace cartivo::ui {
 
@@ -17,11 +18,20 @@ public:
 
     // Replaces the whole text; shown from its start.
     void Show(const QString& text);
+    // Replaces the whole text with one of the launcher's, shown as ShownText shows it.
+    void ShowLauncherText(const std::string& text);
+    // The text for the launcher: while the box still shows what ShowLauncherText put in, that
+    // text byte for byte, so a native name that is not UTF-8 reaches a program as the very name
+    // it is; otherwise what the box shows, in UTF-8.
+    std::string LauncherText() const;
     // Scrolls back to the start of what the box holds, keeping a whole-text selection.
     void ShowFromStart();
 
 protected:
     void dropEvent(QDropEvent* event) override;
+
+private:
+    std::string given_;
 };
 
 }  // namespace cartivo::ui

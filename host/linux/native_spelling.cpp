@@ -7,10 +7,22 @@
 
 #include "host/dos_path.h"
 #include "host/linux/native_file.h"
+#include "host/text_encoding.h"
 
 namespace fs = std::filesystem;
 
 namespace cartivo::host {
+
+namespace {
+
+// A native name that is not UTF-8 is also found by its Windows-1252 reading, which is how the
+// launcher shows and keeps it: the text it was shown as leads back to the very file.
+bool NameMatches(const std::string& native, const std::string& name) {
+    return EqualsIgnoringCase(native, name) ||
+           (!IsValidUtf8(native) && EqualsIgnoringCase(Windows1252ToUtf8(native), name));
+}
+
+}  // namespace
 
 std::optional<std::string> FindSpelling(const fs::path& folder, const std::string& name,
                                         bool (*accept)(const fs::path&)) {
@@ -22,7 +34,7 @@ std::optional<std::string> FindSpelling(const fs::path& folder, const std::strin
     std::error_code unreadable;
     std::vector<std::string> matches;
     for (FolderEntry& entry : FolderEntries(folder, unreadable)) {
-        if (EqualsIgnoringCase(entry.name, name) && accept(folder / entry.name))
+        if (NameMatches(entry.name, name) && accept(folder / entry.name))
             matches.push_back(std::move(entry.name));
     }
     if (matches.empty())

@@ -27,6 +27,9 @@ chmod +x "$c/EMU/genem.exe" "$roms/Emu2/GENEM.EXE"
 (cd "$work" && printf 'cartridge image' >game.bin && zip -q "$roms/game.zip" game.bin)
 printf 'second' >"$roms/second.bin"
 printf 'third' >"$roms/third.bin"
+# A name that is not UTF-8, as old archives and disks have them: café.bin in Windows-1252.
+latin_name="caf"$'\xe9'".bin"
+printf 'latin' >"$roms/$latin_name"
 printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\EMU\genem.exe' \
     "1 - USA text in game" 2 0 0 100 100 0 0 0 >"$c/Cartivo.ini"
 
@@ -163,6 +166,20 @@ xdotool windowfocus --sync "$main"
 # The killed one saved nothing: the emulator is the stored one again.
 [ "$(run_and_read "$c/EMU")" = '-frame 2 -nojoy D:\second.bin ' ] ||
     fail "after the restart the emulator got $(cat "$c/EMU/args.txt")"
+echo "a name that is not UTF-8, handed over or on the command line, reaches the emulator as is"
+"$cartivo" "$roms/$latin_name" || fail "the start handing $latin_name ended with $?"
+[ "$(run_and_read "$c/EMU")" = "-frame 2 -nojoy D:\\$latin_name " ] ||
+    fail "after the hand-over of $latin_name the emulator got $(cat "$c/EMU/args.txt")"
+quit_and_wait "$app"
+app=""
+
+"$cartivo" "$roms/$latin_name" &
+app=$!
+main="$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "^$title\$" | head -n 1)" ||
+    fail "no window for $latin_name"
+xdotool windowfocus --sync "$main"
+[ "$(run_and_read "$c/EMU")" = "-frame 2 -nojoy D:\\$latin_name " ] ||
+    fail "started with $latin_name, the emulator got $(cat "$c/EMU/args.txt")"
 quit_and_wait "$app"
 app=""
 echo "1 passed, 0 failed"

@@ -76,6 +76,50 @@ TEST_F(DriveMapTest, TakesTheFirstSpellingInByteOrder) {
     EXPECT_EQ(drives.Resolve("C:\\dup\\b").native.filename(), "B");
 }
 
+// The launcher shows a native name that is not UTF-8 as its Windows-1252 reading, and that
+// text leads back to the very file; names in UTF-8 match as they always did.
+TEST_F(DriveMapTest, ANameThatIsNotUtf8IsFoundByItsWindows1252Reading) {
+    WriteFile(roms / "caf\xE9.bin", "latin-1 name");
+    WriteFile(roms / "R\xE9tro" /
+                  "\x8A"
+                  "ega.md",
+              "latin-1 folder");
+    WriteFile(roms / "Pok\xC3\xA9mon.md", "utf-8 name");
+    WriteFile(roms / "Pok\xE9mon.md", "latin-1 twin");
+    WriteFile(roms / "Caf\xC3\xA9.smd", "utf-8, never read as Windows-1252");
+    DriveMap drives(prefix.path());
+    struct Case {
+        const char* dos;
+        fs::path native;
+    };
+    const Case cases[] = {
+        {"D:\\caf\xC3\xA9.bin", roms / "caf\xE9.bin"},
+        {"D:\\CAF\xC3\xA9.BIN", roms / "caf\xE9.bin"},
+        {"D:\\caf\xE9.bin", roms / "caf\xE9.bin"},  // the native bytes themselves
+        {"D:\\CAF\xE9.BIN", roms / "caf\xE9.bin"},
+        {"D:\\r\xC3\xA9tro\\\xC5\xA0"
+         "EGA.MD",
+         roms / "R\xE9tro" /
+             "\x8A"
+             "ega.md"},
+        // The exact spelling first, then the first match in byte order: the UTF-8 name.
+        {"D:\\Pok\xC3\xA9mon.md", roms / "Pok\xC3\xA9mon.md"},
+        {"D:\\POK\xC3\xA9MON.MD", roms / "Pok\xC3\xA9mon.md"},
+        {"D:\\Pok\xE9mon.md", roms / "Pok\xE9mon.md"},
+        // "CafÃ©.smd" is what the UTF-8 bytes would read as in Windows-1252: no such file.
+        {"D:\\Caf\xC3\x83\xC2\xA9.smd", roms / "Caf\xC3\x83\xC2\xA9.smd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drives.Resolve(c.dos).native, c.native) << c.dos;
+
+    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+    EXPECT_EQ(host.FindFirstFile("D:\\caf\xC3\xA9.bin"), "caf\xE9.bin");
+    EXPECT_EQ(host.ReadTextFile("D:\\R\xC3\xA9TRO\\\xC5\xA0"
+                                "ega.md"),
+              std::vector<std::string>{"latin-1 folder"});
+    EXPECT_TRUE(host.SameFile("D:\\caf\xC3\xA9.bin", "D:\\caf\xE9.bin"));
+}
+
 TEST_F(DriveMapTest, MapsNativeFoldersBackToDosPaths) {
     DriveMap drives(prefix.path());
     EXPECT_EQ(drives.FromNative(prefix.driveC() / "Sega" / "Genem")->DosText(), "C:\\Sega\\Genem");

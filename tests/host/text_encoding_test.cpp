@@ -86,5 +86,25 @@ TEST(DecodeLine, KeepsUtf8AndTakesAnythingElseAsWindows1252) {
     }
 }
 
+TEST(DecodeNames, ReadsEachNameOfAPathOnItsOwn) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"UTF-8 stays", "D:\\Pok\xC3\xA9mon\\Caf\xC3\xA9.md", "D:\\Pok\xC3\xA9mon\\Caf\xC3\xA9.md"},
+        {"a Windows-1252 file in a UTF-8 folder", "Z:\\tmp\\Pok\xC3\xA9mon\\caf\xE9.bin",
+         "Z:\\tmp\\Pok\xC3\xA9mon\\caf\xC3\xA9.bin"},
+        {"a Windows-1252 folder, slashes too", "/R\xE9tro/Caf\xC3\xA9.md",
+         "/R\xC3\xA9tro/Caf\xC3\xA9.md"},
+        {"empty names and ends", "\\\\\xE9\\", "\\\\\xC3\xA9\\"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeNames(c.raw), c.shown) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace cartivo::host

@@ -247,6 +247,32 @@ private slots:
         QCOMPARE(rig.window.ImagePath(), std::string("C:\\SEGA\\ROMS\\locked.md"));
     }
 
+    // Names that are not UTF-8 are listed as their Windows-1252 reading, and what is picked
+    // reaches the slot with the native bytes.
+    void namesThatAreNotUtf8AreListedReadAndPickedWithTheirBytes() {
+        Rig rig;
+        const fs::path old = rig.prefix.AddDrive('F', rig.prefix.path() / "Jeux \xE9t\xE9");
+        WriteFile(old / "R\xE9tro" / "caf\xE9.bin", "x");
+        rig.host->ChangeDirectory("F:\\");
+        rig.host->ChangeDrive("F:");
+        FileSelector& s = rig.Game();
+        auto* drives = Rig::In<QComboBox>(s, "drive1");
+        QCOMPARE(drives->currentText(), QString::fromUtf8("f: [Jeux \xC3\xA9t\xC3\xA9]"));
+        auto* dir = Rig::In<QListWidget>(s, "Dir1");
+        QCOMPARE(Rig::Entries(dir), QStringList({"F:\\", QString::fromUtf8("R\xC3\xA9tro")}));
+        Rig::ClickEntry(dir, QString::fromUtf8("R\xC3\xA9tro"), true);
+        QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string("F:\\R\xE9tro"));
+        QCOMPARE(Rig::Entries(dir), QStringList({"F:\\", QString::fromUtf8("R\xC3\xA9tro")}));
+        auto* files = Rig::In<QListWidget>(s, "File1");
+        QCOMPARE(Rig::Entries(files), QStringList({QString::fromUtf8("caf\xC3\xA9.bin")}));
+        Rig::ClickEntry(files, QString::fromUtf8("caf\xC3\xA9.bin"), true);
+        QVERIFY(!s.isVisible());
+        QCOMPARE(rig.window.findChild<QLineEdit*>("Text1")->text(),
+                 QString::fromUtf8("F:\\R\xC3\xA9tro\\caf\xC3\xA9.bin"));
+        QCOMPARE(rig.window.ImagePath(), std::string("F:\\R\xE9tro\\caf\xE9.bin"));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
     void anUnpluggedDriveFallsBackToC() {
         Rig rig;
         rig.host->ChangeDirectory("C:\\SEGA");

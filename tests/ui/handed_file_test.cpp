@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
@@ -17,10 +18,13 @@
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/command_line_options.h"
+#include "ui/handed_file.h"
 #include "ui/main_window.h"
 
 namespace fs = std::filesystem;
+using cartivo::test::ReadFile;
 using cartivo::test::WriteFile;
+using cartivo::test::WriteScript;
 using cartivo::ui::CommandLineOptions;
 
 namespace {
@@ -68,6 +72,29 @@ bool DragAndDrop(QWidget* target, const QMimeData& data) {
 QUrl Local(const fs::path& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path.string()));
 }
+
+std::string FirstBoxText(const cartivo::test::ScriptedMessageBox& boxes) {
+    return boxes.shown.empty() ? std::string() : boxes.shown.front().text;
+}
+
+// Names that are not UTF-8, as files unpacked from old archives or copied from old disks have
+// them: the native name, its DOS path, and the slot's text, Windows-1252 read.
+struct LatinName {
+    const char* native;  // under D:
+    const char* dos;
+    const char* shown;   // UTF-8
+    const char* placed;  // the 8.3 name a DOS emulator gets in C:\CV.TMP
+};
+const LatinName kLatinNames[] = {
+    {"caf\xE9.bin", "D:\\caf\xE9.bin", "D:\\caf\xC3\xA9.bin", "C:\\CV.TMP\\CAFE.BIN"},
+    {"R\xE9tro/\x8A"
+     "ega.md",
+     "D:\\R\xE9tro\\\x8A"
+     "ega.md",
+     "D:\\R\xC3\xA9tro\\\xC5\xA0"
+     "ega.md",
+     "C:\\CV.TMP\\SEGA.MD"},
+};
 
 }  // namespace
 
@@ -176,6 +203,92 @@ private slots:
             QCOMPARE(rig.text4->text(), QString::fromUtf8(c.text4));
             QCOMPARE(rig.zip->isChecked(), c.zipTicked);
             QVERIFY2(rig.boxes.shown.empty(), c.what);
+        }
+    }
+
+    // What the command line and a later start hand over, and a drop, whose address escapes the
+    // bytes (%E9): the slot shows the name as Windows-1252 and keeps the native bytes.
+    void ANameThatIsNotUtf8IsShownAsWindows1252AndKeepsItsBytes() {
+        for (const LatinName& name : kLatinNames) {
+            for (const bool dropped : {false, true}) {
+                Rig rig;
+                const fs::path native = rig.roms / name.native;
+                WriteFile(native, "image");
+                if (dropped) {
+                    QMimeData data;
+                    data.setData(
+                        "text/uri-list",
+                        "file://" +
+                            QByteArray::fromStdString(native.string()).toPercentEncoding("/") +
+                            "\r\n");
+                    QVERIFY2(DragAndDrop(&rig.window, data), name.dos);
+                } else {
+                    cartivo::ui::PutNativeFile(*rig.host, rig.window, native.string(),
+                                               cartivo::ui::FileSlot::Cartridge);
+                }
+                QVERIFY2(rig.boxes.shown.empty(), FirstBoxText(rig.boxes).c_str());
+                QCOMPARE(rig.text1->text(), QString::fromUtf8(name.shown));
+                QCOMPARE(rig.window.ImagePath(), std::string(name.dos));
+            }
+        }
+    }
+
+    // From the slot through Run: a native emulator gets the native name's bytes, or the text as
+    // typed, and a DOS emulator an 8.3 name in C:\CV.TMP that leads to the very file.
+    void ANameThatIsNotUtf8ReachesTheEmulatorAsTheFileItNames() {
+        qputenv("SDL_VIDEODRIVER", "dummy");
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        for (const LatinName& name : kLatinNames) {
+            for (const bool typed : {false, true}) {
+                Rig rig;
+                const fs::path native = rig.roms / name.native;
+                WriteFile(native, std::string("image ") + name.native);
+                const fs::path emulators = rig.prefix.driveC() / "EMU";
+                // In a folder whose name is not UTF-8 either, dropped into the emulator's path.
+                const fs::path nativeEmulator = emulators / "Natif \xE9";
+                WriteScript(nativeEmulator / "genem.exe",
+                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
+                            "mv \"$PWD/args.part\" \"$PWD/args.txt\"\n");
+                fs::create_directories(emulators / "DOS");
+                fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
+                              emulators / "DOS" / "GENEM.EXE");
+                WriteFile(rig.prefix.driveC() / "Cartivo.ini",
+                          "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n"
+                          "C:\\EMU\\DOS\\GENEM.EXE\r\n1 - USA text in game\r\n2\r\n0\r\n0\r\n"
+                          " 1890\r\n 1245\r\n0\r\n0\r\n1\r\n");
+                QVERIFY(rig.window.Load());
+                cartivo::ui::PutNativeFile(*rig.host, rig.window,
+                                           (nativeEmulator / "genem.exe").string(),
+                                           cartivo::ui::FileSlot::Emulator);
+                QCOMPARE(rig.text4->text(),
+                         QString::fromUtf8("C:\\EMU\\Natif \xC3\xA9\\genem.exe"));
+                if (typed) {
+                    rig.text1->setText(QString::fromUtf8(name.shown));
+                } else {
+                    cartivo::ui::PutNativeFile(*rig.host, rig.window, native.string(),
+                                               cartivo::ui::FileSlot::Cartridge);
+                }
+                QCOMPARE(rig.text1->text(), QString::fromUtf8(name.shown));
+                auto* run = rig.window.findChild<QPushButton*>("Run");
+
+                QTest::mouseClick(run, Qt::LeftButton);
+                const fs::path args = nativeEmulator / "args.txt";
+                QTRY_VERIFY_WITH_TIMEOUT(fs::exists(args), 5000);
+                QCOMPARE(ReadFile(args),
+                         std::string("-frame\n2\n") + (typed ? name.shown : name.dos) + "\n");
+                // Kept in UTF-8 for Cartivo.ini, whose lines are; the host finds it by that text.
+                QCOMPARE(rig.window.EmulatorPath(),
+                         std::string("C:\\EMU\\Natif \xC3\xA9\\genem.exe"));
+
+                rig.text4->setText("C:\\EMU\\DOS\\GENEM.EXE");
+                QTest::mouseClick(run, Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(rig.host->TaskCount() == 0, 30000);
+                QVERIFY2(rig.boxes.shown.empty(), FirstBoxText(rig.boxes).c_str());
+                const std::string tail = ReadFile(emulators / "DOS" / "TAILOUT.TXT");
+                QCOMPARE(tail.substr(0, tail.find("\r\n")),
+                         std::string(" -frame 2 ") + name.placed);
+                QCOMPARE(ReadFile(emulators / "DOS" / "TAILCOPY.BIN"), ReadFile(native));
+            }
         }
     }
 
