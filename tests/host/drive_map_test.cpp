@@ -110,7 +110,7 @@ TEST_F(DriveMapTest, ANameThatIsNotUtf8IsFoundByItsWindows1252Reading) {
         {"D:\\Caf\xC3\x83\xC2\xA9.smd", roms / "Caf\xC3\x83\xC2\xA9.smd"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(drives.Resolve(c.dos).native, c.native) << c.dos;
+        EXPECT_EQ(drives.NameOf(drives.Resolve(c.dos).native), c.native) << c.dos;
 
     LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
     EXPECT_EQ(host.FindFirstFile("D:\\caf\xC3\xA9.bin"), "caf\xE9.bin");
