@@ -6,6 +6,10 @@
 
 namespace cartivo::host {
 
+// The unpacker's program word, the one program that is looked for in the launcher's own
+// program folders before the current directory.
+inline constexpr std::string_view kUnpackerName = "PKUNZIP";
+
 // The unpacker writes an archive's files into a hidden folder inside the destination, made by
 // mkdtemp from this template, and renames them into place once all are written. A killed
 // unpacker leaves that folder behind, and whoever clears the destination knows it by this name.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/unpack_staging.h"
 #include "launch/launcher.h"
 
 namespace cartivo::launch {
@@ -75,9 +76,9 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
 
     int task = 0;
     try {
-        task = host_.StartProgram("PKUNZIP " + fromRoot + " " + kUnpackDirectory,
-                                  host::WindowStyle::Minimized, host::ErrorOutput::Capture,
-                                  host::TaskFollowUp::Awaited);
+        task = host_.StartProgram(
+            std::string(host::kUnpackerName) + " " + fromRoot + " " + kUnpackDirectory,
+            host::WindowStyle::Minimized, host::ErrorOutput::Capture, host::TaskFollowUp::Awaited);
     } catch (const HostError& error) {
         return fail(std::string("The unpacker cannot be started: ") + error.what());
     }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/ascii_case.h"
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
@@ -25,6 +26,7 @@
 #include "host/linux/task_table.h"
 #include "host/linux/unique_fd.h"
 #include "host/text_lines.h"
+#include "host/unpack_staging.h"
 
 extern char** environ;
 
@@ -199,8 +201,13 @@ FoundProgram ProgramStarter::Find(const std::string& programWord) const {
     } else {
         const fs::path current = drives_.CurrentLocation().native;
         std::vector<std::pair<fs::path, bool>> folders;
-        for (const fs::path& folder : programFolders_)
-            folders.emplace_back(folder, false);
+        // Our own unpacker wins over one the user happens to have; any other program, the
+        // emulator above all, is the one in the folder the user chose.
+        const std::string stem = programWord.substr(0, programWord.find('.'));
+        if (EqualsIgnoringCase(stem, kUnpackerName)) {
+            for (const fs::path& folder : programFolders_)
+                folders.emplace_back(folder, false);
+        }
         folders.emplace_back(current, true);
         for (const fs::path& folder : PathFolders())
             folders.emplace_back(folder, false);

@@ -74,7 +74,7 @@ TEST_F(ProgramStartTest, ABareNameStartsFromTheCurrentDirectoryWithItsArguments)
                                         emulatorFolder.string()}));
 }
 
-TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
+TEST_F(ProgramStartTest, ProgramFoldersComeFirstForTheUnpackerAloneAndExtensionsAreTried) {
     const fs::path tools = prefix.path() / "bin";
     fs::create_directories(tools);
     WriteScript(tools / "pkunzip", "echo from-tools > \"$PWD/which.txt\"\n");
@@ -86,6 +86,15 @@ TEST_F(ProgramStartTest, ProgramFoldersComeFirstAndExtensionsAreTried) {
                               10s);
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "from-tools\n");
+
+    // Any other program is the one of the current directory, whatever lies beside Cartivo.
+    WriteScript(tools / "genem.exe", "echo emulator-from-tools > \"$PWD/which.txt\"\n");
+    WriteScript(prefix.driveC() / "GENEM.EXE", "echo emulator-chosen > \"$PWD/which.txt\"\n");
+    end = withTools.WaitForTask(withTools.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
+                                                       ErrorOutput::Inherit, TaskFollowUp::Awaited),
+                                10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "which.txt"), "emulator-chosen\n");
 
     WriteScript(prefix.driveC() / "runme.com", "echo com > \"$PWD/which.txt\"\n");
     end = host.WaitForTask(host.StartProgram("RUNME", WindowStyle::Normal, ErrorOutput::Inherit,
