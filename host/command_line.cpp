@@ -45,6 +45,25 @@ std::string VisibleText(std::string_view text) {
     return shown;
 }
 
+std::string QuoteWord(std::string_view word) {
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there each is doubled, and the quote escaped.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + '"';
+}
+
 std::string_view CommandTail(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i]))

@@ -12,6 +12,11 @@ namespace cartivo::host {
 // group them, backslashes escape quotes. The first word is the program and takes no escapes.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// The word as one argument of a command line that SplitCommandLine splits: as it is when it
+// holds no blank, tab or double quote, else quoted, with its quotes and the backslashes before
+// them escaped as the Windows C runtime reads them.
+std::string QuoteWord(std::string_view word);
+
 // What follows the program word, from the blank that ends it: the tail that DOS hands the
 // program. The word ends at its first blank outside double quotes.
 std::string_view CommandTail(std::string_view commandLine);

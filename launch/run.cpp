@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "launch/command_line.h"
@@ -145,10 +146,15 @@ std::optional<std::string> Launcher::StartFromItsFolder(const EmulatorLocation& 
     if (!placement)
         return CannotGiveText(emulator, image, UnpackFolderInUseText());
     try {
+        // A native emulator gets the image as one argument, blanks and all; DOS hands its
+        // program the tail as it stands.
+        const std::string imageWord = host_.IsDosProgram(emulator.rebuiltPath)
+                                          ? placement->path
+                                          : host::QuoteWord(placement->path);
         // The launcher never watches the emulator.
-        host_.StartProgram(
-            BuildCommandLine(emulator.program, placement->path, ReadControls(controls_)),
-            host::WindowStyle::Normal, host::ErrorOutput::Inherit, host::TaskFollowUp::Detached);
+        host_.StartProgram(BuildCommandLine(emulator.program, imageWord, ReadControls(controls_)),
+                           host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                           host::TaskFollowUp::Detached);
     } catch (const HostError& error) {
         unpackFolder_.TakeBack(*placement);
         return CannotStartText(emulator, error.what());

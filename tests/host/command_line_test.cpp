@@ -28,6 +28,25 @@ TEST(SplitCommandLine, SplitsAsTheWindowsRuntimeDoes) {
         EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }
 
+TEST(QuoteWord, EveryWordComesBackWholeFromTheSplit) {
+    const std::string words[] = {
+        "C:\\ROMS\\GAME.BIN",
+        "D:\\Streets of Rage 2 (USA).bin",
+        "tab\there",
+        "a \"quoted\" name",
+        "ends in a backslash\\",
+        "ends\\\\ with two",
+        "back\\\\\"slashes\\ \\\"",
+        "",
+    };
+    for (const std::string& word : words) {
+        EXPECT_EQ(SplitCommandLine("genem.exe -frame 2 " + QuoteWord(word)),
+                  (Words{"genem.exe", "-frame", "2", word}))
+            << QuoteWord(word);
+    }
+    EXPECT_EQ(QuoteWord("C:\\ROMS\\GAME.BIN"), "C:\\ROMS\\GAME.BIN") << "quoted only when needed";
+}
+
 TEST(DosCommandProblem, RefusesWhatDosBoxsShellWouldNotTakeAsOneCommand) {
     struct Case {
         std::string text;

@@ -389,8 +389,9 @@ TEST_F(RunTest, ANativeEmulatorGetsEveryImagePathUnchanged) {
     launcher.Run();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(RecordedRun(folder),
-              (std::vector<std::string>{"-frame", "2", "D:\\Streets", "of", "Rage", "2",
-                                        "(USA).bin", folder.string()}));
+              (std::vector<std::string>{"-frame", "2", "D:\\Streets of Rage 2 (USA).bin",
+                                        folder.string()}))
+        << "the image path is one argument, blanks and all";
     EXPECT_FALSE(fs::exists(prefix.driveC() / "CV.TMP"));
 }
 
