@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/ascii_case.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "launch/command_line.h"
@@ -44,7 +45,12 @@ EmulatorLocation Launcher::LocateEmulator(const std::string& emulatorPath) const
     if (!host::DriveLetterOf(emulatorPath))
         return location;
     location.rebuiltPath = directory + location.program;
-    location.found = FileExist(location.rebuiltPath);
+    const FileSearch search = LookFor(location.rebuiltPath);
+    location.found = search.found;
+    // A drive that is missing or not ready keeps the not-found box, which names the folder to
+    // check; a search that failed otherwise says why.
+    if (search.failure && search.failure->number() != host::HostErrorNumber::DeviceUnavailable)
+        location.searchFailure = search.failure->what();
     return location;
 }
 
@@ -56,6 +62,12 @@ void Launcher::Run() {
     }
     const std::string imagePath = controls_.ImagePath();
     const EmulatorLocation emulator = LocateEmulator(emulatorPath);
+    if (emulator.searchFailure) {
+        host_.MessageBox(host::ToUpperAscii(emulator.program) + " cannot be looked for at:\r" +
+                             emulator.rebuiltPath + "\r" + *emulator.searchFailure,
+                         host::box::StopIcon, "Where ?...");
+        return;
+    }
     if (!emulator.found) {
         host_.MessageBox(
             "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + emulator.directory,
