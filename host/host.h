@@ -66,7 +66,10 @@ public:
     virtual ~Host() = default;
 
     // First ordinary file matching the pattern (wildcards in the last component), without its
-    // directory; empty when none matches.
+    // directory. Empty only when no file matches: a search that cannot tell (a folder on the
+    // way that cannot be read or reached, a drive that is not ready) throws, naming the folder
+    // and the reason, since the file may be there all the same. A name without wildcards that
+    // is a file as spelt is found in a folder that may be entered but not listed.
     virtual std::string FindFirstFile(const std::string& pattern) const = 0;
     virtual void DeleteFiles(const std::string& pattern) = 0;
     virtual void MakeDirectory(const std::string& path) = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/host_error.h"
 #include "launch/launcher_controls.h"
 #include "launch/unpack_folder.h"
 
@@ -13,6 +14,9 @@ namespace cartivo::launch {
 
 struct EmulatorLocation {
     bool found = false;
+    // Why the search for the emulator gave no answer, where it could not look; the emulator
+    // may be there all the same.
+    std::optional<std::string> searchFailure;
     std::string directory;  // with its trailing backslash
     std::string program;    // "genem.exe" or "gennew.exe"
     std::string rebuiltPath;
@@ -46,15 +50,14 @@ public:
     void SetUnpackTimeLimit(std::chrono::milliseconds limit) { unpackTimeLimit_ = limit; }
 
 private:
-    // What one search of the path found: whether an ordinary file matches it, and when its
-    // drive cannot be reached, why.
+    // What one search of the path found: whether an ordinary file matches it, or, when the
+    // search could not tell (a drive that cannot be reached, a folder that cannot be read),
+    // the host's error.
     struct FileSearch {
         bool found = false;
-        std::optional<std::string> unreadyDrive;
+        std::optional<host::HostError> failure;
     };
     FileSearch LookFor(const std::string& path) const;
-    // Whether an ordinary file matches the path; false too where the path cannot be searched.
-    bool FileExist(const std::string& path) const;
     // The path with its drive and every folder from the root, as another program started now
     // would need it; the folder must exist.
     std::string PathFromRoot(const std::string& path) const;
@@ -78,6 +81,8 @@ private:
     // Kept as the host found it: its DOS text may not lead back to a folder whose native name
     // DOS text cannot carry.
     std::optional<host::Host::Folder> startFolder_;
+    // Why start-up could not read the settings file that may be there; Quit then leaves it.
+    std::optional<std::string> unreadSettings_;
     std::chrono::milliseconds unpackTimeLimit_ = std::chrono::seconds(60);
     UnpackFolder unpackFolder_{host_};
 };

@@ -26,13 +26,22 @@ QuitOutcome Launcher::Quit() {
             std::string("Cannot clear the unpack folder ") + kUnpackDirectory + "\r" + error.what(),
             host::box::StopIcon, "Quit");
     }
-    try {
-        SaveSettings();
-    } catch (const HostError& error) {
+    std::optional<std::string> notSaved;
+    if (unreadSettings_) {
+        // What is there may be settings of the user's that the window never held.
+        notSaved = "Start-up could not read it, so Quit leaves it as it is:\r" + *unreadSettings_;
+    } else {
+        try {
+            SaveSettings();
+        } catch (const HostError& error) {
+            notSaved = error.what();
+        }
+    }
+    if (notSaved) {
         const int answer = host_.MessageBox(
             "Cannot save the settings to " +
                 host::JoinDosPath(SettingsFolder().DosText(), kSettingsFileName) + "\r" +
-                error.what() + "\rOK quits without saving; Cancel goes back to Cartivo.",
+                *notSaved + "\rOK quits without saving; Cancel goes back to Cartivo.",
             host::box::OkCancel + host::box::StopIcon, "Quit");
         if (answer != host::box::PressedOk)
             return QuitOutcome::BackToWindow;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/ascii_case.h"
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
@@ -45,7 +46,12 @@ EmulatorLocation Launcher::LocateEmulator(const std::string& emulatorPath) const
     if (!host::DriveLetterOf(emulatorPath))
         return location;
     location.rebuiltPath = directory + location.program;
-    location.found = FileExist(location.rebuiltPath);
+    const FileSearch search = LookFor(location.rebuiltPath);
+    location.found = search.found;
+    // A drive that is missing or not ready keeps the not-found box, which names the folder to
+    // check; a search that failed otherwise says why.
+    if (search.failure && search.failure->number() != host::HostErrorNumber::DeviceUnavailable)
+        location.searchFailure = search.failure->what();
     return location;
 }
 
@@ -57,6 +63,12 @@ void Launcher::Run() {
     }
     const std::string imagePath = controls_.ImagePath();
     const EmulatorLocation emulator = LocateEmulator(emulatorPath);
+    if (emulator.searchFailure) {
+        host_.MessageBox(host::ToUpperAscii(emulator.program) + " cannot be looked for at:\r" +
+                             emulator.rebuiltPath + "\r" + *emulator.searchFailure,
+                         host::box::StopIcon, "Where ?...");
+        return;
+    }
     if (!emulator.found) {
         host_.MessageBox(
             "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + emulator.directory,
@@ -146,11 +158,12 @@ std::optional<std::string> Launcher::StartFromItsFolder(const EmulatorLocation& 
     if (!placement)
         return CannotGiveText(emulator, image, UnpackFolderInUseText());
     try {
-        // A native emulator gets the image as one argument, blanks and all; DOS hands its
-        // program the tail as it stands.
-        const std::string imageWord = host_.IsDosProgram(emulator.rebuiltPath)
-                                          ? placement->path
-                                          : host::QuoteWord(placement->path);
+        // A native emulator gets the image as one argument, blanks and all, and no image as
+        // none; DOS hands its program the tail as it stands.
+        const std::string imageWord =
+            placement->path.empty() || host_.IsDosProgram(emulator.rebuiltPath)
+                ? placement->path
+                : host::QuoteWord(placement->path);
         // The launcher never watches the emulator.
         host_.StartProgram(BuildCommandLine(emulator.program, imageWord, ReadControls(controls_)),
                            host::WindowStyle::Normal, host::ErrorOutput::Inherit,

@@ -7,21 +7,24 @@ namespace cartivo::launch {
 
 using host::HostError;
 
+namespace {
+
+// Said wherever start-up could not read a settings file that may be there.
+constexpr const char* kDefaultsUsedText =
+    "The default settings are used, and Quit leaves Cartivo.ini as it is.";
+
+}  // namespace
+
 Launcher::FileSearch Launcher::LookFor(const std::string& path) const {
     FileSearch search;
     try {
         search.found = !host_.FindFirstFile(path).empty();
     } catch (const HostError& error) {
-        // A missing drive or a malformed name holds no file; a drive that cannot be reached
-        // may hold it all the same.
-        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
-            search.unreadyDrive = error.what();
+        // A malformed name holds no file; after any other failure the file may be there.
+        if (error.number() != host::HostErrorNumber::BadFileName)
+            search.failure = error;
     }
     return search;
-}
-
-bool Launcher::FileExist(const std::string& path) const {
-    return LookFor(path).found;
 }
 
 void Launcher::WriteDefaultSettings() {
@@ -29,8 +32,15 @@ void Launcher::WriteDefaultSettings() {
 }
 
 bool Launcher::LoadSettings() {
-    bool haveFile = FileExist(kSettingsFileName);
-    if (!haveFile) {
+    const FileSearch settingsFile = LookFor(kSettingsFileName);
+    bool haveFile = settingsFile.found;
+    if (settingsFile.failure) {
+        // Nothing is made where the user's file may be: it is neither created nor replaced.
+        unreadSettings_ = settingsFile.failure->what();
+        host_.MessageBox("Cannot look for Cartivo.ini in " + host_.CurrentFolder().DosText() +
+                             "\r" + *unreadSettings_ + "\r" + kDefaultsUsedText,
+                         host::box::StopIcon, "Cartivo.ini");
+    } else if (!haveFile) {
         const int answer = host_.MessageBox(
             "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
             "Create new Cartivo.ini with default configuration ?",
@@ -55,9 +65,10 @@ bool Launcher::LoadSettings() {
         if (haveFile)
             lines = host_.ReadTextFile(kSettingsFileName, kSettingsLineCount);
     } catch (const HostError& error) {
-        host_.MessageBox(std::string("Cannot read Cartivo.ini\r") + error.what() +
-                             "\rThe default settings are used.",
-                         host::box::StopIcon, "Cartivo.ini");
+        unreadSettings_ = error.what();
+        host_.MessageBox(
+            std::string("Cannot read Cartivo.ini\r") + error.what() + "\r" + kDefaultsUsedText,
+            host::box::StopIcon, "Cartivo.ini");
         lines.clear();
     }
     const LaunchSettings settings = ParseSettings(lines);
@@ -67,12 +78,15 @@ bool Launcher::LoadSettings() {
     controls_.SetFrames(10);
     controls_.SetEmulatorPath(settings.emulatorPath);
     const FileSearch emulator = LookFor(settings.emulatorPath);
-    if (emulator.unreadyDrive) {
-        // The file may well be there: it is the drive that cannot be reached.
+    if (emulator.failure) {
+        // The file may well be there: it is the drive, or a folder, that cannot be looked into.
+        const bool unreadyDrive =
+            emulator.failure->number() == host::HostErrorNumber::DeviceUnavailable;
         host_.MessageBox("GENEM.EXE cannot be looked for at:\r" + settings.emulatorPath + "\r" +
-                             *emulator.unreadyDrive +
-                             "\rConnect the drive, or enter the good path in "
-                             "Genesis Cartivo !",
+                             emulator.failure->what() +
+                             (unreadyDrive ? "\rConnect the drive, or enter the good path in "
+                                             "Genesis Cartivo !"
+                                           : "\rEnter the good path in Genesis Cartivo !"),
                          host::box::StopIcon, "Check your config !");
     } else if (!emulator.found) {
         host_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +

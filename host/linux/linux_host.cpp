@@ -40,6 +40,51 @@ bool IsHiddenName(const std::string& name) {
     return name.starts_with('.');
 }
 
+// Whether the name counts as a file in a search: an ordinary file or a link to one, and a link
+// whose target is gone, as Windows lists it: deleting it removes the link alone.
+bool IsSearchedFile(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISREG(info.st_mode);
+    return IsDanglingLink(path);
+}
+
+// The DOS text of the location's first `count` names: with one less than it has, its folder.
+std::string DosTextOfFirst(const DosLocation& location, std::size_t count) {
+    DosLocation first = location;
+    first.components.resize(count);
+    return first.DosText();
+}
+
+// The folder that holds the location's last name; nothing when there is no such folder. A
+// folder that cannot be reached, or one on the way that could not be listed for the spelling
+// of the next name, leaves the search without an answer: that throws.
+std::optional<fs::path> SearchedFolder(const DosLocation& location) {
+    const std::size_t depth = location.components.size() - 1;
+    const fs::path folder = location.native.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return folder;
+        return std::nullopt;
+    }
+    if (!IsNoSuchName(errno))
+        ThrowFromErrno(errno, "Cannot reach the folder", DosTextOfFirst(location, depth));
+    fs::path at = folder;
+    for (std::size_t i = 0; i < depth; ++i)
+        at = at.parent_path();
+    for (std::size_t i = 0; i < depth; ++i) {
+        const SpellingSearch search = SearchSpelling(at, location.components[i]);
+        if (search.error)
+            ThrowFromErrno(search.error, "Cannot read the folder", DosTextOfFirst(location, i));
+        if (!search.spelling)
+            return std::nullopt;
+        at /= *search.spelling;
+    }
+    // Every folder is there, and one leads nowhere: a link whose target is gone.
+    return std::nullopt;
+}
+
 }  // namespace
 
 LinuxHost::LinuxHost(HostSetup setup)
@@ -66,31 +111,44 @@ std::vector<fs::path> LinuxHost::MatchingFiles(const std::string& pattern, bool 
     const DosLocation location = drives_.Resolve(pattern);
     if (location.components.empty())
         return {};
-    const fs::path folder = location.native.parent_path();
-    const DosPattern namePattern(location.components.back());
-    if (!IsFolder(folder))
+    const std::optional<fs::path> folder = SearchedFolder(location);
+    if (!folder)
         return {};
+    const std::string folderText = DosTextOfFirst(location, location.components.size() - 1);
+    const std::string& name = location.components.back();
+    const DosPattern namePattern(name);
 
     // Only matching names are sorted: a folder of thousands of files is searched for a few.
     std::vector<std::string> names;
     std::error_code error;
-    for (FolderEntry& entry : FolderEntries(folder, error)) {
+    for (FolderEntry& entry : FolderEntries(*folder, error)) {
         if (!IsHiddenName(entry.name) && namePattern.Matches(entry.name))
             names.push_back(std::move(entry.name));
     }
-    if (error)
-        ThrowFromErrno(error.value(), "Cannot read the folder of", pattern);
+    if (error && !IsNoSuchName(error.value())) {
+        // A plain name that is a file as spelt is there without a listing: a folder that may
+        // be entered but not read still gives it, though another spelling may come first.
+        if (firstOnly && !HasWildcards(name) && !IsHiddenName(name) && namePattern.Matches(name) &&
+            IsSearchedFile(*folder / name)) {
+            return {*folder / name};
+        }
+        ThrowFromErrno(error.value(), "Cannot read the folder", folderText);
+    }
     std::sort(names.begin(), names.end());
 
     std::vector<fs::path> matches;
-    for (const std::string& name : names) {
-        // A link to a file is a file, and so is one whose target is gone, as Windows lists it:
-        // deleting it removes the link alone.
+    for (const std::string& match : names) {
+        const fs::path path = *folder / match;
         struct stat info {};
-        if (stat((folder / name).c_str(), &info) != 0 ? !IsDanglingLink(folder / name)
-                                                      : !S_ISREG(info.st_mode))
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (IsNoSuchName(errno))
+                continue;  // gone since the listing
+            // Listed but not entered: whether it is a file cannot be told.
+            ThrowFromErrno(errno, "Cannot look at", JoinDosPath(folderText, match));
+        }
+        if (!IsSearchedFile(path))
             continue;
-        matches.push_back(folder / name);
+        matches.push_back(path);
         if (firstOnly)
             break;
     }

@@ -98,28 +98,22 @@ int CopyToNewFile(const fs::path& source, int folder, const std::string& name) {
     return error;
 }
 
-std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& error) {
-    const UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.valid()) {
-        error.assign(errno, std::generic_category());
-        return {};
-    }
-    return FolderEntriesAt(opened.get(), error);
-}
+namespace {
 
-std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error) {
+// Reads the listing of the folder that the descriptor, which it takes over, has open.
+std::vector<FolderEntry> ListOpenFolder(int fd, std::error_code& error) {
     std::vector<FolderEntry> entries;
     error.clear();
-    // The listing reads its own descriptor, so the caller's keeps its place and stays open.
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(listed >= 0 ? ::fdopendir(listed) : nullptr,
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(fd >= 0 ? ::fdopendir(fd) : nullptr,
                                                       ::closedir);
     if (!listing) {
         error.assign(errno, std::generic_category());
-        if (listed >= 0)
-            ::close(listed);
+        if (fd >= 0)
+            ::close(fd);
         return entries;
     }
+    // A descriptor duplicated from another shares its place in the listing.
+    ::rewinddir(listing.get());
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());
@@ -132,6 +126,16 @@ std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error) {
         if (name != "." && name != "..")
             entries.push_back({std::string(name), entry->d_type});
     }
+}
+
+}  // namespace
+
+std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& error) {
+    return ListOpenFolder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), error);
+}
+
+std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error) {
+    return ListOpenFolder(::fcntl(folder, F_DUPFD_CLOEXEC, 0), error);
 }
 
 int RemoveTreeAt(int folder, const std::string& name) {

@@ -53,7 +53,7 @@ struct FolderEntry {
 // folder that cannot be read, or stops being readable part way, gives the entries read so far
 // and sets `error`. The listing alone is read: no entry costs a path or a stat.
 std::vector<FolderEntry> FolderEntries(const std::filesystem::path& folder, std::error_code& error);
-// The same for a folder that is open already, whatever its name has become.
+// The same for a folder that is open for reading already, whatever its name has become.
 std::vector<FolderEntry> FolderEntriesAt(int folder, std::error_code& error);
 
 // Removes the name in the open folder and, when it is a folder itself, everything in it; no

@@ -10,6 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
+#include "tests/support/child_check.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 namespace cartivo::host {
 namespace {
 
+using test::ChildReport;
 using test::ReadFile;
 using test::TempPrefix;
 using test::WriteFile;
@@ -62,6 +64,64 @@ TEST_F(FileOperationsTest, FindFirstFileMatchesOrdinaryFilesOnly) {
     EXPECT_EQ(host.FindFirstFile("*.bin"), "Game.Bin") << "relative to the current directory";
     for (int run = 0; run < 5; ++run)
         EXPECT_EQ(host.FindFirstFile("*.*"), "Game.Bin");
+}
+
+// A search that cannot look gives the reason, never "no file"; a name that is a file as
+// written needs no listing and is found all the same.
+TEST_F(FileOperationsTest, ASearchThatCannotLookSaysWhyInsteadOfFindingNothing) {
+    WriteFile(c / "Emu" / "GENEM.EXE", "x");
+    WriteFile(c / "Emu" / "exact.bin", "x");
+    WriteFile(c / "Shut" / "a.bin", "x");
+    fs::permissions(c / "Shut", static_cast<fs::perms>(0644));  // listed, but not entered
+    struct Search {
+        const char* pattern;
+        const char* answer;
+    };
+    const auto answers = [&](const std::vector<Search>& searches) {
+        std::string said;
+        for (const Search& search : searches) {
+            said += std::string(search.pattern) + ": ";
+            try {
+                said += host.FindFirstFile(search.pattern);
+            } catch (const HostError& error) {
+                said += "error " + std::to_string(error.code()) + ", " + error.what();
+            }
+            said += "\n";
+        }
+        return said;
+    };
+    const auto expected = [](const std::vector<Search>& searches) {
+        std::string said;
+        for (const Search& search : searches)
+            said += std::string(search.pattern) + ": " + search.answer + "\n";
+        return said;
+    };
+
+    const std::vector<Search> atTheFileLimit = {
+        {"C:\\EMU\\genem.exe", "error 57, Cannot read the folder C:\\: Too many open files"},
+        {"C:\\Emu\\*.BIN", "error 57, Cannot read the folder C:\\Emu: Too many open files"},
+        {"C:\\Emu\\genem.exe", "error 57, Cannot read the folder C:\\Emu: Too many open files"},
+        {"C:\\Emu\\GENEM.EXE", "GENEM.EXE"},
+        {"C:\\Emu\\exact.bin", "exact.bin"},
+    };
+    const ChildReport limited = test::RunInChild([&] {
+        const std::optional<std::string> notLimited = test::UseUpTheFileLimit();
+        return notLimited ? *notLimited : answers(atTheFileLimit);
+    });
+    ASSERT_FALSE(limited.notRun) << *limited.notRun;
+    EXPECT_EQ(limited.report, expected(atTheFileLimit));
+
+    const std::vector<Search> notEntered = {
+        {"C:\\Shut\\*.BIN", "error 70, Cannot look at C:\\Shut\\a.bin: Permission denied"},
+        {"C:\\Shut\\a.bin", "error 70, Cannot look at C:\\Shut\\a.bin: Permission denied"},
+        {"C:\\Shut\\None\\a.bin",
+         "error 70, Cannot reach the folder C:\\Shut\\None: Permission denied"},
+    };
+    const ChildReport bound =
+        test::RunBoundByModes({prefix.path()}, [&] { return answers(notEntered); });
+    if (bound.notRun)
+        GTEST_SKIP() << "needs a user whom file modes bind: " << *bound.notRun;
+    EXPECT_EQ(bound.report, expected(notEntered));
 }
 
 TEST_F(FileOperationsTest, DeleteFilesDeletesExactlyTheMatches) {

@@ -12,6 +12,7 @@
 #include "host/host_error.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
+#include "tests/support/child_check.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_prefix.h"
 
@@ -35,6 +36,14 @@ public:
     }
     std::string Content(const std::string& dosPath) { return ReadFile(Native(dosPath)); }
     std::string NativeOf(const std::string& dosPath) const { return Native(dosPath).string(); }
+    // A folder that may be entered but not listed.
+    void MakeUnlistable(const std::string& dosPath) {
+        fs::permissions(Native(dosPath), static_cast<fs::perms>(0311));
+    }
+    // The check as a user whom file modes bind; root can list any folder.
+    ChildReport AsUserBoundByModes(const std::function<std::string()>& check) {
+        return RunBoundByModes({prefix_.path()}, check);
+    }
 
 private:
     fs::path Native(const std::string& dosPath) const {
@@ -57,6 +66,12 @@ public:
     }
     std::string Content(const std::string& dosPath) {
         return host_.Content(dosPath).value_or("(none)");
+    }
+    void MakeUnlistable(const std::string& dosPath) {
+        host_.FailOn(Operation::List, dosPath, HostErrorNumber::PermissionDenied);
+    }
+    ChildReport AsUserBoundByModes(const std::function<std::string()>& check) {
+        return {std::nullopt, check()};
     }
     // C: in /native/c, names spelt as given.
     std::string NativeOf(const std::string& dosPath) const {
@@ -187,6 +202,56 @@ TYPED_TEST(HostContract, EachFailureHasItsNumber) {
     }
     EXPECT_EQ(this->machine.Content("C:\\DIR\\B.BIN"), "b") << "nothing was overwritten";
     EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+}
+
+// "Not there" and "cannot tell" are different answers. In a folder that may be entered but not
+// listed, a file is found by its name as written; a search that needs the listing, for a
+// pattern, another spelling or a name that is not there, fails with the folder and the reason.
+TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherAnswer) {
+    host::Host& host = this->host;
+    this->machine.AddFile("C:\\Dir\\Locked\\Known.bin", "k");
+    this->machine.AddFile("C:\\Dir\\Locked\\Inner\\x.bin", "x");
+    this->machine.MakeUnlistable("C:\\Dir\\Locked");
+    const std::string cannotTell = "error 70 naming C:\\Dir\\Locked";
+    const struct {
+        const char* pattern;
+        std::string answer;
+    } cases[] = {
+        {"C:\\Dir\\Locked\\Known.bin", "Known.bin"},   {"c:\\dir\\locked\\Known.bin", "Known.bin"},
+        {"C:\\Dir\\Locked\\Inner\\x.bin", "x.bin"},    {"C:\\Dir\\Locked\\KNOWN.BIN", cannotTell},
+        {"C:\\Dir\\Locked\\none.bin", cannotTell},     {"C:\\Dir\\Locked\\*.bin", cannotTell},
+        {"C:\\Dir\\Locked\\INNER\\x.bin", cannotTell}, {"C:\\Dir\\Locked\\None\\x.bin", cannotTell},
+        {"C:\\Dir\\Locked\\Known.bin\\x.bin", ""},     {"C:\\Dir\\None\\x.bin", ""},
+    };
+    const auto answer = [](const std::function<std::string()>& call) {
+        try {
+            return call();
+        } catch (const HostError& error) {
+            const bool named =
+                std::string(error.what()).find("C:\\Dir\\Locked") != std::string::npos;
+            return "error " + std::to_string(error.code()) +
+                   (named ? " naming C:\\Dir\\Locked" : "");
+        }
+    };
+    std::string expected;
+    for (const auto& c : cases)
+        expected += std::string(c.pattern) + ": " + c.answer + "\n";
+    expected += "listing: " + cannotTell + "\n";
+    const ChildReport run = this->machine.AsUserBoundByModes([&] {
+        std::string said;
+        for (const auto& c : cases)
+            said += std::string(c.pattern) + ": " +
+                    answer([&] { return host.FindFirstFile(c.pattern); }) + "\n";
+        said += "listing: " + answer([&] {
+                    host.ListFiles("C:\\Dir\\Locked", "*.*");
+                    return std::string("listed");
+                }) +
+                "\n";
+        return said;
+    });
+    if (run.notRun)
+        GTEST_SKIP() << "needs a user whom file modes bind: " << *run.notRun;
+    EXPECT_EQ(run.report, expected);
 }
 
 TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {

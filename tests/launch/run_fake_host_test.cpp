@@ -105,6 +105,34 @@ TEST_F(RunOnFakeHost, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
     EXPECT_EQ(host.CurrentDirectory(), "C:\\");
 }
 
+// A search for the emulator that cannot look says why; a name there as written needs no
+// listing, so the emulator starts from a folder that cannot be listed.
+TEST_F(RunOnFakeHost, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
+    host.AddFile("C:\\EMU\\GENEM.EXE", "emulator");
+    host.AddFile("C:\\NEW\\gennew.exe", "emulator");
+    host.FailOn(Operation::List, "C:\\EMU", HostErrorNumber::PermissionDenied);
+    host.FailOn(Operation::List, "C:\\NEW", HostErrorNumber::PermissionDenied);
+    controls.emulatorPath = "C:\\EMU\\GENEM.EXE";
+    launcher.Run();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Where ?...");
+    EXPECT_EQ(boxes.shown[0].style, host::box::StopIcon);
+    EXPECT_EQ(
+        boxes.shown[0].text.rfind("GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\r", 0),
+        0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("error 70"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\GENEM.EXE");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+
+    boxes.shown.clear();
+    controls.emulatorPath = "C:\\NEW\\gennew.exe";
+    launcher.Run();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(OnlyStart().commandLine, "gennew.exe -frame 2 -nojoy ");
+}
+
 TEST_F(RunOnFakeHost, AFailedStartIsReportedAndEveryDriveIsPutBack) {
     host.AddFile("C:\\EMU\\genem.exe", "emulator");
     host.AddFolder("C:\\GAMES");

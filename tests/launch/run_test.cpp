@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tests/launch/launcher_fixture.h"
+#include "tests/support/child_check.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,70 @@ TEST_F(RunTest, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
         launcher.Run();
         ExpectNotFound(c.directory);
         EXPECT_EQ(controls.emulatorPath, c.path) << "the path stays as typed";
+    }
+}
+
+// A Run of the emulator path on a host of its own, as the child's user and limits allow, the
+// limits lowered by `limit` once the host is made: each box as "title (style): text".
+std::string RunIn(const fs::path& prefixPath, const std::string& emulatorPath,
+                  const std::function<std::optional<std::string>()>& limit) {
+    ScriptedMessageBox boxes;
+    const auto host = host::MakeHost({prefixPath, std::nullopt, &boxes, [] {}});
+    RecordingControls window;
+    window.language = "1 - USA text in game";
+    window.emulatorPath = emulatorPath;
+    launch::Launcher launcher(*host, window);
+    if (const std::optional<std::string> notLimited = limit())
+        return *notLimited;
+    launcher.Run();
+    // A started emulator ends as the child's user, before the folders are given back.
+    for (int i = 0; i < 3000 && host->TaskCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string said;
+    for (const ShownBox& box : boxes.shown)
+        said += box.title + " (" + std::to_string(box.style) + "): " + box.text + "\n";
+    return said;
+}
+
+// A search for the emulator that fails for a reason other than "no such file" says why; an
+// emulator whose name is there as written starts from a folder that cannot be listed.
+TEST_F(RunTest, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
+    const auto noLimit = []() -> std::optional<std::string> { return std::nullopt; };
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* file;
+        bool boundByModes;
+        std::function<std::optional<std::string>()> limit;
+        const char* boxes;
+    } cases[] = {
+        {"every open fails at the file limit", "Emu", "GENEM.EXE", false, UseUpTheFileLimit,
+         "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
+         "read the folder C:\\: Too many open files\n"},
+        {"another spelling in a folder that cannot be listed", "EMU", "GENEM.EXE", true, noLimit,
+         "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
+         "read the folder C:\\EMU: Permission denied\n"},
+        {"the name as written in a folder that cannot be listed", "EMU", "genem.exe", true, noLimit,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = prefix.driveC() / c.folder;
+        MakeEmulator(std::string("C:\\") + c.folder, c.file);
+        fs::permissions(folder, static_cast<fs::perms>(c.boundByModes ? 0311 : 0755));
+        const auto run = [&] { return RunIn(prefix.path(), "C:\\EMU\\genem.exe", c.limit); };
+        const ChildReport report =
+            c.boundByModes ? RunBoundByModes({prefix.path()}, run) : RunInChild(run);
+        if (report.notRun)
+            GTEST_SKIP() << "needs a user whom file modes bind: " << *report.notRun;
+        EXPECT_EQ(report.report, c.boxes);
+        if (std::string(c.boxes).empty()) {
+            EXPECT_EQ(RecordedRun(folder),
+                      (std::vector<std::string>{"-frame", "2", "-nojoy", folder.string()}))
+                << "the emulator started";
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
     }
 }
 

@@ -66,6 +66,91 @@ TEST_F(StartupOnFakeHost, AFileThatCannotBeMadeOrReadLeavesTheDefaultsAndSaysWhy
     }
 }
 
+// Where start-up could not read a settings file that may be there, nothing is written: not at
+// start-up, and not at Quit, which says why once OK quits and Cancel goes back.
+TEST_F(StartupOnFakeHost, SettingsThatCouldNotBeReadAreLeftAsTheyAre) {
+    const char* const usersFile = "x\r\nD:\\EMU\\gennew.exe\r\n3 - E\r\n9\r\n";
+    struct Case {
+        const char* name;
+        const char* fileName;
+        Operation failing;
+        const char* failingPath;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"another spelling in a folder that cannot be listed", "C:\\GAMES\\CARTIVO.INI",
+         Operation::List, "C:\\GAMES", "Cannot look for Cartivo.ini in C:\\GAMES\r"},
+        {"a file that cannot be read", "C:\\GAMES\\Cartivo.ini", Operation::Read,
+         "C:\\GAMES\\Cartivo.ini", "Cannot read Cartivo.ini\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBox shown;
+        FakeHost machine(&shown);
+        machine.AddFile(c.fileName, usersFile);
+        machine.ChangeDirectory("C:\\games");
+        machine.FailOn(c.failing, c.failingPath, HostErrorNumber::PermissionDenied);
+        RecordingControls window;
+        launch::Launcher started(machine, window);
+        ASSERT_TRUE(started.LoadSettings());
+        ASSERT_EQ(shown.shown.size(), 2u);
+        EXPECT_EQ(shown.shown[0].title, "Cartivo.ini");
+        EXPECT_EQ(shown.shown[0].style, host::box::StopIcon);
+        EXPECT_EQ(shown.shown[0].text.rfind(c.said, 0), 0u) << shown.shown[0].text;
+        EXPECT_NE(shown.shown[0].text.find("error 70"), std::string::npos) << shown.shown[0].text;
+        EXPECT_NE(shown.shown[0].text.find(
+                      "\rThe default settings are used, and Quit leaves Cartivo.ini as it is."),
+                  std::string::npos)
+            << shown.shown[0].text;
+        EXPECT_EQ(window.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE") << "the defaults";
+
+        shown.answers = {host::box::PressedCancel, host::box::PressedOk};
+        EXPECT_EQ(started.Quit(), launch::QuitOutcome::BackToWindow);
+        EXPECT_EQ(started.Quit(), launch::QuitOutcome::Ended);
+        ASSERT_EQ(shown.shown.size(), 4u);
+        EXPECT_EQ(shown.shown[3].title, "Quit");
+        EXPECT_EQ(shown.shown[3].style, host::box::OkCancel + host::box::StopIcon);
+        EXPECT_NE(shown.shown[3].text.find("Start-up could not read it, so Quit leaves it as it "
+                                           "is:\r"),
+                  std::string::npos)
+            << shown.shown[3].text;
+        EXPECT_EQ(machine.endCount, 1);
+        EXPECT_TRUE(machine.changes.empty()) << machine.changes.front();
+        EXPECT_EQ(machine.Content(c.fileName), usersFile);
+    }
+}
+
+// A name that is there as written needs no listing: the folder may be entered but not read.
+TEST_F(StartupOnFakeHost, ASettingsFileThereAsWrittenIsReadFromAFolderThatCannotBeListed) {
+    host.AddFile("C:\\EMU\\genem.exe", "emulator");
+    host.AddFile("C:\\Games\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n9\r\n");
+    host.ChangeDirectory("C:\\GAMES");
+    host.FailOn(Operation::List, "C:\\GAMES", HostErrorNumber::PermissionDenied);
+    ASSERT_TRUE(launcher.LoadSettings());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(controls.frames, 9);
+    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Games\\Cartivo.ini"});
+}
+
+// An emulator that cannot be looked for is said so, with the reason, not called missing.
+TEST_F(StartupOnFakeHost, AnEmulatorInAFolderThatCannotBeListedIsNotCalledMissing) {
+    host.AddFile("C:\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n");
+    host.AddFile("C:\\EMU\\GENEM.EXE", "emulator");
+    host.FailOn(Operation::List, "C:\\EMU", HostErrorNumber::DeviceIoError);
+    ASSERT_TRUE(launcher.LoadSettings());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Check your config !");
+    EXPECT_EQ(
+        boxes.shown[0].text.rfind("GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\r", 0),
+        0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("error 57"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("\rEnter the good path in Genesis Cartivo !"),
+              std::string::npos);
+    EXPECT_EQ(boxes.shown[0].text.find("Connect the drive"), std::string::npos);
+}
+
 TEST_F(StartupOnFakeHost, ControlsAreSetInOrderAndQuitWritesThemBack) {
     host.AddFile("C:\\SEGA\\GENESIS\\GENEM.EXE", "emulator");
     host.AddFile("C:\\Cartivo.ini",

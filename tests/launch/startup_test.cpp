@@ -4,6 +4,7 @@
 
 #include "launch/settings_file.h"
 #include "tests/launch/launcher_fixture.h"
+#include "tests/support/child_check.h"
 
 namespace fs = std::filesystem;
 
@@ -218,6 +219,86 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
     EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
     EXPECT_EQ(endCount, 1);
     EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+}
+
+// A start-up and a Quit in the folder, as a user whom file modes bind, every box answered
+// with OK: each box as "title: text", and how often the program was ended.
+std::string StartAndQuitIn(const fs::path& prefixPath, const fs::path& folder) {
+    fs::current_path(folder);
+    ScriptedMessageBox boxes;
+    int ends = 0;
+    const auto host = host::MakeHost({prefixPath, std::nullopt, &boxes, [&ends] { ++ends; }});
+    RecordingControls window;
+    launch::Launcher launcher(*host, window);
+    if (launcher.LoadSettings())
+        launcher.Quit();
+    std::string said;
+    for (const ShownBox& box : boxes.shown)
+        said += box.title + ": " + box.text + "\n";
+    return said + "ended " + std::to_string(ends) + "\n";
+}
+
+// The user's own settings, in the form Quit writes them, so that a save gives the same bytes.
+const char* const kUsersFile =
+    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+    "2 - Japanese text in game\r\n7\r\n1\r\n0\r\n 300\r\n 400\r\n1\r\n0\r\n1\r\n";
+
+// The user's settings file survives a start folder that cannot be read, byte for byte: where
+// the search cannot tell, no new file is offered, and Quit never writes defaults over a file
+// that start-up could not read.
+TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
+    const std::string defaultsUsed =
+        "The default settings are used, and Quit leaves Cartivo.ini as it is.";
+    const std::string noEmulator =
+        "Check your config !: GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter "
+        "the good path in Genesis Cartivo !\n";
+    const auto quitLeavesIt = [](const std::string& reason) {
+        return "Quit: Cannot save the settings to C:\\Games\\Cartivo.ini\rStart-up could not "
+               "read it, so Quit leaves it as it is:\r" +
+               reason + "\rOK quits without saving; Cancel goes back to Cartivo.\n";
+    };
+    const std::string folderUnread = "Cannot read the folder C:\\Games: Permission denied";
+    const std::string fileUnread = "Cannot read Cartivo.ini: Permission denied";
+    const struct {
+        const char* name;
+        const char* fileName;
+        fs::perms folderMode;
+        fs::perms fileMode;
+        std::string boxes;
+    } cases[] = {
+        {"another spelling in a folder that cannot be listed", "cartivo.ini",
+         static_cast<fs::perms>(0311), static_cast<fs::perms>(0644),
+         "Cartivo.ini: Cannot look for Cartivo.ini in C:\\Games\r" + folderUnread + "\r" +
+             defaultsUsed + "\n" + noEmulator + quitLeavesIt(folderUnread) + "ended 1\n"},
+        {"the name as written in a folder that cannot be listed", "Cartivo.ini",
+         static_cast<fs::perms>(0311), static_cast<fs::perms>(0644), "ended 1\n"},
+        {"a file that cannot be read", "Cartivo.ini", static_cast<fs::perms>(0755),
+         static_cast<fs::perms>(0200),
+         "Cartivo.ini: Cannot read Cartivo.ini\r" + fileUnread + "\r" + defaultsUsed + "\n" +
+             noEmulator + quitLeavesIt(fileUnread) + "ended 1\n"},
+    };
+    WriteFile(prefix.driveC() / "EMU" / "genem.exe", "emulator");
+    const fs::path folder = prefix.driveC() / "Games";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder);
+        WriteFile(folder / c.fileName, kUsersFile);
+        fs::permissions(folder / c.fileName, c.fileMode);
+        fs::permissions(folder, c.folderMode);
+        const ChildReport run =
+            RunBoundByModes({prefix.path()}, [&] { return StartAndQuitIn(prefix.path(), folder); });
+        if (run.notRun)
+            GTEST_SKIP() << "needs a user whom file modes bind: " << *run.notRun;
+        EXPECT_EQ(run.report, c.boxes);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(folder / c.fileName, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadFile(folder / c.fileName), kUsersFile);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.fileName}) << "nothing else was written";
+        fs::remove_all(folder);
+    }
 }
 
 // Records each box in the controls' log, so that boxes and control writes are one sequence.

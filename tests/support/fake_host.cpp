@@ -56,7 +56,7 @@ void FakeHost::AddDrive(char letter, DriveKind kind) {
 
 void FakeHost::AddFolder(const std::string& path) {
     const Place place = Resolve(path);
-    Place partial{place.drive, {}};
+    Place partial{place.drive, {}, {}};
     for (const std::string& component : place.components) {
         partial.components.push_back(component);
         if (!Find(partial.Key())) {
@@ -149,6 +149,7 @@ FakeHost::Place FakeHost::Resolve(const std::string& path) const {
         if (i + 1 < wanted.size() && host::HasWildcards(wanted[i]))
             throw HostError(HostErrorNumber::BadFileName, "Bad file name: " + path);
         place.components.push_back(wanted[i]);
+        place.written.push_back(wanted[i]);
         if (const Entry* entry = Find(place.Key()))
             place.components.back() = entry->name;
     }
@@ -206,30 +207,60 @@ std::vector<std::string> FakeHost::Children(const std::string& folderKey) const 
     return names;
 }
 
-std::vector<FakeHost::Place> FakeHost::Matching(const std::string& pattern) const {
+void FakeHost::RequireListingsOnTheWay(const Place& place, const std::string& path) const {
+    Place at{place.drive, {}, {}};
+    for (std::size_t i = 0; i + 1 < place.components.size(); ++i) {
+        Place next = at;
+        next.components.push_back(place.components[i]);
+        const Entry* entry = Find(next.Key());
+        if (!entry || entry->name != place.written[i])
+            ThrowIfFailing(Operation::List, at.Key(), path);
+        if (!entry || !entry->folder)
+            return;
+        at = next;
+    }
+}
+
+std::vector<FakeHost::Place> FakeHost::Matching(const std::string& pattern, bool firstOnly) const {
     const Place place = Resolve(pattern);
     if (place.components.empty())
         return {};
+    RequireListingsOnTheWay(place, pattern);
     Place folder = place;
     folder.components.pop_back();
+    folder.written.pop_back();
     const Entry* folderEntry = Find(folder.Key());
     if (!folderEntry || !folderEntry->folder)
         return {};
-    const host::DosPattern namePattern(place.components.back());
+    const std::string& name = place.components.back();
+    const host::DosPattern namePattern(name);
+    if (failures_.contains({Operation::List, folder.Key()})) {
+        // As the Linux host: the first file of a plain name is there without a listing when it
+        // is a file as written.
+        const Entry* entry = Find(place.Key());
+        if (firstOnly && entry && !entry->folder && entry->name == place.written.back() &&
+            !host::HasWildcards(name) && !IsHiddenName(name) && namePattern.Matches(name)) {
+            return {place};
+        }
+        ThrowIfFailing(Operation::List, folder.Key(), pattern);
+    }
     std::vector<std::string> names;
-    for (const std::string& name : Children(folder.Key())) {
-        Place child = folder;
-        child.components.push_back(name);
+    for (const std::string& child : Children(folder.Key())) {
+        Place entry = folder;
+        entry.components.push_back(child);
         // A link whose file has gone is a file still, as deleting it removes the link alone.
-        if (!IsHiddenName(name) && !Find(child.Key())->folder && namePattern.Matches(name))
-            names.push_back(name);
+        if (!IsHiddenName(child) && !Find(entry.Key())->folder && namePattern.Matches(child))
+            names.push_back(child);
     }
     std::sort(names.begin(), names.end());
     std::vector<Place> matches;
-    for (const std::string& name : names) {
-        Place child = folder;
-        child.components.push_back(name);
-        matches.push_back(child);
+    for (const std::string& match : names) {
+        Place entry = folder;
+        entry.components.push_back(match);
+        entry.written.push_back(match);
+        matches.push_back(entry);
+        if (firstOnly)
+            break;
     }
     return matches;
 }
@@ -242,13 +273,13 @@ void FakeHost::MakeEntry(const Place& place, Entry entry) {
 std::string FakeHost::FindFirstFile(const std::string& pattern) const {
     if (pattern.empty())
         return {};
-    const std::vector<Place> matches = Matching(pattern);
+    const std::vector<Place> matches = Matching(pattern, true);
     return matches.empty() ? std::string() : matches.front().components.back();
 }
 
 void FakeHost::DeleteFiles(const std::string& pattern) {
     Resolve(pattern, Operation::Delete);
-    const std::vector<Place> matches = Matching(pattern);
+    const std::vector<Place> matches = Matching(pattern, false);
     if (matches.empty())
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
     for (const Place& match : matches) {
@@ -341,6 +372,7 @@ bool FakeHost::IsDirectory(const std::string& path) const {
 std::vector<std::string> FakeHost::ListDirectories(const std::string& path) const {
     const Place place = Resolve(path);
     RequireFolder(place, path);
+    ThrowIfFailing(Operation::List, place.Key(), path);
     std::vector<std::string> names;
     for (const std::string& name : Children(place.Key())) {
         Place child = place;
@@ -356,6 +388,7 @@ std::vector<std::string> FakeHost::ListFiles(const std::string& path,
                                              const std::string& patterns) const {
     const Place place = Resolve(path);
     RequireFolder(place, path);
+    ThrowIfFailing(Operation::List, place.Key(), path);
     const host::DosPatternList wanted(patterns);
     std::vector<std::string> names;
     for (const std::string& name : Children(place.Key())) {

@@ -34,8 +34,20 @@ struct StartedProgram {
     host::TaskFollowUp followUp = host::TaskFollowUp::Detached;
 };
 
-// The host operations that a test can make fail on a path.
-enum class Operation { Write, Replace, Read, MakeDirectory, RemoveDirectory, Delete, Link, Start };
+// The host operations that a test can make fail on a path. List fails where the folder's
+// listing is needed, as in a folder that may be entered but not read: a search of a pattern in
+// it, or of a name not there as written, a listing of it, and a delete in it.
+enum class Operation {
+    Write,
+    Replace,
+    Read,
+    MakeDirectory,
+    RemoveDirectory,
+    Delete,
+    Link,
+    Start,
+    List
+};
 
 // A host whose drives, folders and files live in memory, in the manner of a recording virtual
 // file system: what the launcher changed is logged, started programs are recorded and end as
@@ -140,8 +152,9 @@ private:
     struct Place {
         char drive = 'C';
         std::vector<std::string> components;
-        std::string Key() const;      // upper case, the map's key: "C:", "C:\CV.TMP"
-        std::string DosText() const;  // "C:\" at a root
+        std::vector<std::string> written;  // each component as the path gave it
+        std::string Key() const;           // upper case, the map's key: "C:", "C:\CV.TMP"
+        std::string DosText() const;       // "C:\" at a root
         std::string ParentKey() const;
     };
     struct Entry {
@@ -165,8 +178,12 @@ private:
     const Entry* Find(const std::string& key) const;
     // The key of the file the entry leads to, through links; nothing when it leads nowhere.
     std::optional<std::string> FinalFile(const std::string& key) const;
-    // Ordinary files and links of the folder whose names match, in byte order.
-    std::vector<Place> Matching(const std::string& pattern) const;
+    // Ordinary files and links of the folder whose names match, in byte order; with firstOnly,
+    // the first one alone.
+    std::vector<Place> Matching(const std::string& pattern, bool firstOnly) const;
+    // Throws where a folder on the way to the place has a failing listing and the listing is
+    // needed: the next name is not there as written.
+    void RequireListingsOnTheWay(const Place& place, const std::string& path) const;
     std::vector<std::string> Children(const std::string& folderKey) const;
     void Write(const Place& place, const std::string& path, const std::vector<std::string>& lines);
     void MakeEntry(const Place& place, Entry entry);
