@@ -29,7 +29,7 @@ QuitOutcome Launcher::Quit() {
     std::optional<std::string> notSaved;
     if (unreadSettings_) {
         // What is there may be settings of the user's that the window never held.
-        notSaved = "Start-up could not read it, so Quit leaves it as it is:\r" + *unreadSettings_;
+        notSaved = "Start-up did not read it, so Quit leaves it as it is:\r" + *unreadSettings_;
     } else {
         try {
             SaveSettings();

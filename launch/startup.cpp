@@ -40,6 +40,16 @@ bool Launcher::LoadSettings() {
         host_.MessageBox("Cannot look for Cartivo.ini in " + host_.CurrentFolder().DosText() +
                              "\r" + *unreadSettings_ + "\r" + kDefaultsUsedText,
                          host::box::StopIcon, "Cartivo.ini");
+    } else if (const std::optional<std::string> foreign =
+                   haveFile ? host_.ForeignControl(kSettingsFileName) : std::nullopt) {
+        // Settings name the program that Run starts: a file that someone else could have
+        // written is not taken, nor written over.
+        unreadSettings_ = *foreign;
+        host_.MessageBox("Cartivo will not read Cartivo.ini in " + host_.CurrentFolder().DosText() +
+                             ": it could name another user's program as the emulator.\r" +
+                             *foreign + "\r" + kDefaultsUsedText,
+                         host::box::StopIcon, "Cartivo.ini");
+        haveFile = false;
     } else if (!haveFile) {
         const int answer = host_.MessageBox(
             "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <unistd.h>
 #include <algorithm>
+
 #include <filesystem>
 
 #include "launch/settings_file.h"
@@ -253,7 +255,7 @@ TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
         "Check your config !: GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter "
         "the good path in Genesis Cartivo !\n";
     const auto quitLeavesIt = [](const std::string& reason) {
-        return "Quit: Cannot save the settings to C:\\Games\\Cartivo.ini\rStart-up could not "
+        return "Quit: Cannot save the settings to C:\\Games\\Cartivo.ini\rStart-up did not "
                "read it, so Quit leaves it as it is:\r" +
                reason + "\rOK quits without saving; Cancel goes back to Cartivo.\n";
     };
@@ -302,6 +304,56 @@ TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
 }
 
 // Records each box in the controls' log, so that boxes and control writes are one sequence.
+// A settings file names the program that Run starts: one that another user could have written,
+// or put in the place of the user's, is neither read nor written over.
+TEST_F(StartupTest, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
+    const std::string foreignFile =
+        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SHARED\\genem.exe\r\n";
+    const fs::path folder = prefix.driveC() / "Shared";
+    const struct {
+        const char* name;
+        fs::perms folderMode;
+        uid_t fileOwner;
+        const char* says;  // nothing: read as the user's own
+    } cases[] = {
+        {"a folder open to all", fs::perms::all, ::geteuid(), "other users may write into "},
+        {"a file of another user", fs::perms::owner_all, 65534, "another user (uid 65534)"},
+        {"a sticky folder open to all", fs::perms::all | fs::perms::sticky_bit, ::geteuid(),
+         nullptr},
+    };
+    WriteFile(prefix.driveC() / "SHARED" / "genem.exe", "their program");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fileOwner != ::geteuid() && ::geteuid() != 0)
+            continue;  // only root can give a file away
+        fs::create_directories(folder);
+        WriteFile(folder / "Cartivo.ini", foreignFile);
+        ASSERT_EQ(::chown((folder / "Cartivo.ini").c_str(), c.fileOwner, c.fileOwner), 0);
+        fs::permissions(folder, c.folderMode);
+        const std::string said = StartAndQuitIn(prefix.path(), folder);
+        if (c.says) {
+            EXPECT_EQ(said.rfind("Cartivo.ini: Cartivo will not read Cartivo.ini in C:\\Shared: "
+                                 "it could name another user's program as the emulator.\r",
+                                 0),
+                      0u)
+                << said;
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_NE(said.find("GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE"),
+                      std::string::npos)
+                << "the defaults, not their emulator: " << said;
+            EXPECT_NE(said.find("Start-up did not read it, so Quit leaves it as it is:"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(ReadFile(folder / "Cartivo.ini"), foreignFile);
+        } else {
+            EXPECT_EQ(said, "ended 1\n");
+        }
+        fs::current_path(prefix.driveC());
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+    }
+}
+
 class LoggedBoxes final : public host::MessageBoxPresenter {
 public:
     explicit LoggedBoxes(std::vector<std::string>& log) : log_(log) {}
