@@ -84,9 +84,17 @@ int main(int argc, char** argv) {
         const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
 
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
-        if (single.ClaimOrHandOver(image) == cartivo::ui::SingleWindow::Outcome::HandedOver)
+        using Outcome = cartivo::ui::SingleWindow::Outcome;
+        const Outcome outcome = single.ClaimOrHandOver(image);
+        if (outcome == Outcome::HandedOver)
             return 0;
+        // Without the rule the window opens all the same: at worst a second window on the
+        // same settings file, where the last Quit wins.
+        if (outcome == Outcome::NoRuntimeFolder)
+            std::cerr << programName << ": " << single.problem() << '\n';
         applyLook();
+        if (outcome == Outcome::Unguarded)
+            host->MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
 
         cartivo::ui::MainWindow mainWindow(*host);
         window = &mainWindow;

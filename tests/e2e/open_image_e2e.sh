@@ -65,6 +65,7 @@ wait_window() {
     timeout 20 bash -c "$(declare -f window_named); window_named '$1'" || fail "no window \"$1\""
 }
 main_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
+boxes() { xdotool search --onlyvisible --name '^Cartivo$' 2>/dev/null | wc -l; }
 # Runs and gives what the emulator in the folder got, one word a line.
 run_and_read() {
     rm -f "$1/args.txt"
@@ -163,6 +164,37 @@ xdotool windowfocus --sync "$main"
 # The killed one saved nothing: the emulator is the stored one again.
 [ "$(run_and_read "$c/EMU")" = '-frame 2 -nojoy D:\second.bin ' ] ||
     fail "after the restart the emulator got $(cat "$c/EMU/args.txt")"
+quit_and_wait "$app"
+app=""
+
+echo "a FIFO at the one-window lock is named in a box, and the window opens without the rule"
+settings="$(realpath "$c/Cartivo.ini")"
+lock="$XDG_RUNTIME_DIR/cartivo-$(printf %s "$settings" | sha256sum | cut -c1-32).lock"
+rm -f "$lock"
+mkfifo "$lock"
+"$cartivo" &
+app=$!
+box="$(wait_window Cartivo)"
+xdotool windowfocus --sync "$box" key Return
+main="$(wait_window "$title")"
+[ -p "$lock" ] || fail "the FIFO at the lock was replaced"
+quit_and_wait "$app"
+app=""
+rm -f "$lock"
+
+echo "without a runtime folder of one's own the window opens without the rule"
+mkdir -p "$work/tmp"
+taken="$work/tmp/runtime-$(id -un)"
+mkdir -m 0777 "$taken"
+chmod 0777 "$taken"
+[ "$(id -u)" -eq 0 ] && chown nobody "$taken"
+(unset XDG_RUNTIME_DIR; TMPDIR="$work/tmp" exec "$cartivo" 2>"$work/no-runtime.err") &
+app=$!
+main="$(wait_window "$title")"
+[ "$(boxes)" -eq 0 ] || fail "a box shows at a start without a runtime folder"
+[ -z "$(ls -A "$taken")" ] || fail "something was made in another user's folder: $(ls -A "$taken")"
+grep -q 'no runtime folder of your own' "$work/no-runtime.err" ||
+    fail "standard error says: $(cat "$work/no-runtime.err")"
 quit_and_wait "$app"
 app=""
 echo "1 passed, 0 failed"
