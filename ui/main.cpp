@@ -12,7 +12,7 @@
 #include "ui/application.h"
 #include "ui/command_line_options.h"
 #include "ui/font_configuration.h"
-#include "ui/handed_file.h"
+#include "ui/hand_overs.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 #include "ui/single_window.h"
@@ -99,31 +99,13 @@ int main(int argc, char** argv) {
         cartivo::ui::MainWindow mainWindow(*host);
         window = &mainWindow;
         // Hand-overs that come while the settings load wait for them, as the command line's.
-        bool loaded = false;
-        std::vector<std::string> waiting;
-        auto putImage = [&](const std::string& path) {
-            cartivo::ui::PutNativeFile(*host, mainWindow, path, cartivo::ui::FileSlot::Cartridge);
-        };
-        single.SetReceiver([&](const std::optional<std::string>& handed) {
-            if (!loaded) {
-                if (handed)
-                    waiting.push_back(*handed);
-                return;
-            }
-            if (handed)
-                putImage(*handed);
-            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
-            mainWindow.raise();
-            mainWindow.activateWindow();
-        });
+        auto* handOvers = new cartivo::ui::HandOvers(*host, mainWindow);  // owned by the window
+        single.SetReceiver(
+            [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
         if (!mainWindow.Load())
             return 0;
-        loaded = true;
         mainWindow.show();
-        if (image)
-            putImage(*image);
-        for (const std::string& handed : waiting)
-            putImage(handed);
+        handOvers->Open(image);
         return application.exec();
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.

@@ -150,6 +150,29 @@ drag_onto_slot "https://example.com/remote.bin"
 [ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
     fail "after the refused drop the emulator got $(cat "$roms/Emu2/args.txt")"
 
+echo "a flood of second starts with files that are gone: one box at a time, the latest last"
+starts=()
+for i in $(seq 20); do
+    "$cartivo" "/nonexistent/$i.bin" &
+    starts+=($!)
+done
+for pid in "${starts[@]}"; do
+    wait "$pid" || fail "a second start ended with $?"
+done
+wait_window Cartivo >/dev/null
+# Answers the boxes as they show, each once time was given for any other to open beside it.
+for answered in $(seq 0 20); do
+    sleep 1
+    [ "$(boxes)" -le 1 ] || fail "$(boxes) boxes show at once, after $answered answered"
+    [ "$(boxes)" -eq 1 ] || break
+    xdotool windowfocus --sync "$(window_named Cartivo)" key Return
+done
+# The first, and the latest, which waited for it; those between are no longer asked for.
+[ "$answered" -le 2 ] || fail "$answered boxes one after another"
+xdotool windowfocus --sync "$main"
+[ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
+    fail "after the flood the emulator got $(cat "$roms/Emu2/args.txt")"
+
 echo "a killed first Cartivo does not block the next start"
 end_drag_source
 kill -9 "$app"
