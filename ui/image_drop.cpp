@@ -19,13 +19,28 @@ namespace cartivo::ui {
 
 namespace {
 
+// The first address of the list: its lines that begin with '#' are comments.
+std::optional<QUrl> FirstAddress(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    for (const QByteArray& line : data->data("text/uri-list").split('\n')) {
+        const QByteArray address = line.trimmed();
+        if (!address.isEmpty() && !address.startsWith('#'))
+            return QUrl::fromEncoded(address);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FirstLocalFile(const QMimeData* data) {
-    if (!data || !data->hasUrls() || data->urls().isEmpty())
+    std::optional<QUrl> first = FirstAddress(data);
+    if (!first || !first->isLocalFile())
         return std::nullopt;
-    const QUrl first = data->urls().first();
-    if (!first.isLocalFile() || first.toLocalFile().isEmpty())
+    // file://localhost/PATH is this machine's /PATH; a file on any other host is remote.
+    if (first->host().compare("localhost", Qt::CaseInsensitive) == 0)
+        first->setHost(QString());
+    if (!first->host().isEmpty() || first->toLocalFile().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(first.toLocalFile()).toStdString();
+    return QFile::encodeName(first->toLocalFile()).toStdString();
 }
 
 }  // namespace

@@ -254,6 +254,47 @@ private slots:
         QVERIFY(rig.boxes.shown.empty());
     }
 
+    // Addresses as file managers write them: with this machine's name, or after a comment.
+    void ADropGivesTheFirstAddressOfThisMachine() {
+        struct Case {
+            const char* what;
+            QByteArray list;  // text/uri-list
+            const char* text1;
+        };
+        Rig rig;
+        const QByteArray roms = QUrl::fromLocalFile(QString::fromStdString(rig.roms.string()))
+                                    .toEncoded()
+                                    .mid(int(std::strlen("file://")));
+        const Case cases[] = {
+            {"file://localhost/", "file://localhost" + roms + "/second.bin\r\n", "D:\\second.bin"},
+            {"in capitals", "file://LOCALHOST" + roms + "/Sonic%20(USA).bin\r\n",
+             "D:\\Sonic (USA).bin"},
+            {"after a comment",
+             "# dragged from the file manager\r\nfile://" + roms + "/second.bin\r\nfile://" + roms +
+                 "/Pack.ZIP\r\n",
+             "D:\\second.bin"},
+            {"after a comment and a blank line, with LF alone",
+             "#one\n\n#two\nfile://" + roms + "/Pack.ZIP\n", "D:\\Pack.ZIP"},
+        };
+        for (const Case& c : cases) {
+            rig.text1->setText("C:\\KEPT.BIN");
+            QMimeData data;
+            data.setData("text/uri-list", c.list);
+            QVERIFY2(DragAndDrop(rig.text1, data), c.what);
+            QCOMPARE(rig.text1->text(), QString::fromUtf8(c.text1));
+        }
+        QVERIFY(rig.boxes.shown.empty());
+
+        // Another machine's file is not local, whatever its path.
+        QMimeData remote;
+        remote.setData("text/uri-list", "file://otherhost" + roms + "/second.bin\r\n");
+        QVERIFY(!DragAndDrop(rig.text1, remote));
+        QMimeData commentOnly;
+        commentOnly.setData("text/uri-list", "# nothing follows\r\n");
+        QVERIFY(!DragAndDrop(rig.text1, commentOnly));
+        QCOMPARE(rig.text1->text(), QString("D:\\Pack.ZIP"));
+    }
+
     // The system reads a name up to a NUL byte: a name that holds one would be checked as one
     // file and put into the slot as another.
     void ANameHoldingANulIsRefusedInABox() {
