@@ -55,13 +55,22 @@ public:
     ChannelListener& operator=(const ChannelListener&) = delete;
 
     std::intptr_t handle() const { return handle_; }
-    // A connection that waits; nothing when none does.
+    // A connection that waits; nothing when none does, or when none can be taken now.
     std::optional<ChannelEnd> Accept();
+    // Whether the last Accept found the process or the machine out of descriptors (or of
+    // memory). The connections that wait then keep the listener readable: a caller that
+    // watches it looks away for a while rather than asking again at once.
+    bool atLimit() const { return atLimit_; }
 
 private:
     std::string path_;
     std::intptr_t handle_;
+    bool atLimit_ = false;
 };
+
+// Whether the folder is the user's alone, fit to hold a listener and its lock: a folder (not
+// a link to one) that the user owns and that nobody else may enter.
+bool IsPrivateFolder(const std::string& path);
 
 // A connection to whoever listens at the path; nothing when nobody does (yet), or the
 // listener takes no connection within the limit.

@@ -16,6 +16,8 @@ std::string DescribeCurrentException() {
         throw;
     } catch (const host::HostError& error) {
         return error.what();  // says itself which file or program and why
+    } catch (const ExplainedError& error) {
+        return error.what();
     } catch (const std::exception& error) {
         return std::string("Cartivo met an unexpected error:\r") + error.what();
     } catch (...) {

@@ -2,11 +2,19 @@
 #pragma once
 
 #include <QApplication>
+#include <stdexcept>
 
 #include "host/host.h"
 #include "host/qt/qt_message_box.h"
 
 namespace cartivo::ui {
+
+// An error whose text already says what happened and what to do: shown as it stands, where an
+// error that nobody foresaw is introduced as unexpected.
+class ExplainedError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The application object. An error that escapes an event handler is shown in a stop box and
 // the program goes on, where Qt would otherwise end it with an abort.

@@ -18,7 +18,8 @@ enum class FileSlot { Cartridge, Emulator };
 FileSlot SlotForDroppedFile(const std::string& nativePath);
 
 // Puts the DOS path of the native file into the slot, as if typed. A file the host refuses
-// (missing, on no drive) is said in a box and the slot keeps its text.
+// (missing, on no drive), or a name holding a NUL byte, is said in a box, which shortens a
+// long path, and the slot keeps its text.
 void PutNativeFile(host::Host& host, MainWindow& window, const std::string& nativePath,
                    FileSlot slot);
 

@@ -3,7 +3,6 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -19,22 +18,34 @@ namespace cartivo::ui {
 
 namespace {
 
-// The file's native name byte for byte: toLocalFile() reads the escapes as UTF-8, so a name
-// that is not UTF-8 (%E9) would come out with U+FFFD in its place and name no file.
+// The local file's native name byte for byte: toLocalFile() reads the escapes as UTF-8, so a
+// name that is not UTF-8 (%E9) would come out with U+FFFD in its place and name no file.
 std::string LocalFileBytes(const QUrl& url) {
-    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (!url.host().isEmpty())
-        path.prepend("//" + QFile::encodeName(url.host()));
-    return path.toStdString();
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+// The first address of the list: its lines that begin with '#' are comments.
+std::optional<QUrl> FirstAddress(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    for (const QByteArray& line : data->data("text/uri-list").split('\n')) {
+        const QByteArray address = line.trimmed();
+        if (!address.isEmpty() && !address.startsWith('#'))
+            return QUrl::fromEncoded(address);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> FirstLocalFile(const QMimeData* data) {
-    if (!data || !data->hasUrls() || data->urls().isEmpty())
+    std::optional<QUrl> first = FirstAddress(data);
+    if (!first || !first->isLocalFile())
         return std::nullopt;
-    const QUrl first = data->urls().first();
-    if (!first.isLocalFile() || first.toLocalFile().isEmpty())
+    // file://localhost/PATH is this machine's /PATH; a file on any other host is remote.
+    if (first->host().compare("localhost", Qt::CaseInsensitive) == 0)
+        first->setHost(QString());
+    if (!first->host().isEmpty() || first->toLocalFile().isEmpty())
         return std::nullopt;
-    return LocalFileBytes(first);
+    return LocalFileBytes(*first);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "ui/application.h"
 #include "ui/command_line_options.h"
 #include "ui/font_configuration.h"
-#include "ui/handed_file.h"
+#include "ui/hand_overs.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 #include "ui/single_window.h"
@@ -90,38 +90,28 @@ int main(int argc, char** argv) {
         const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
 
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
-        if (single.ClaimOrHandOver(image) == cartivo::ui::SingleWindow::Outcome::HandedOver)
+        using Outcome = cartivo::ui::SingleWindow::Outcome;
+        const Outcome outcome = single.ClaimOrHandOver(image);
+        if (outcome == Outcome::HandedOver)
             return 0;
+        // Without the rule the window opens all the same: at worst a second window on the
+        // same settings file, where the last Quit wins.
+        if (outcome == Outcome::NoRuntimeFolder)
+            std::cerr << programName << ": " << single.problem() << '\n';
         applyLook();
+        if (outcome == Outcome::Unguarded)
+            host->MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
 
         cartivo::ui::MainWindow mainWindow(*host);
         window = &mainWindow;
         // Hand-overs that come while the settings load wait for them, as the command line's.
-        bool loaded = false;
-        std::vector<std::string> waiting;
-        auto putImage = [&](const std::string& path) {
-            cartivo::ui::PutNativeFile(*host, mainWindow, path, cartivo::ui::FileSlot::Cartridge);
-        };
-        single.SetReceiver([&](const std::optional<std::string>& handed) {
-            if (!loaded) {
-                if (handed)
-                    waiting.push_back(*handed);
-                return;
-            }
-            if (handed)
-                putImage(*handed);
-            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
-            mainWindow.raise();
-            mainWindow.activateWindow();
-        });
+        auto* handOvers = new cartivo::ui::HandOvers(*host, mainWindow);  // owned by the window
+        single.SetReceiver(
+            [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
         if (!mainWindow.Load())
             return 0;
-        loaded = true;
         mainWindow.show();
-        if (image)
-            putImage(*image);
-        for (const std::string& handed : waiting)
-            putImage(handed);
+        handOvers->Open(image);
         return application.exec();
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.

@@ -10,9 +10,11 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
-#include <stdexcept>
+#include <utility>
 
 #include "host/file_lock.h"
+#include "host/host_error.h"
+#include "ui/application.h"
 
 namespace cartivo::ui {
 
@@ -27,12 +29,17 @@ constexpr unsigned long kRetryMilliseconds = 100;
 constexpr char kTaken = 'k';
 // An image path with room to spare; a start that sends more is not one of ours.
 constexpr std::size_t kLongestMessage = 1 << 20;
+// How long the listener looks away when no descriptor is left to take a connection with.
+constexpr milliseconds kPauseAtLimit(500);
 
-std::string RuntimeFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        throw std::runtime_error("Cartivo finds no runtime folder of yours (XDG_RUNTIME_DIR).");
-    return folder.toStdString();
+// Qt's runtime folder ($XDG_RUNTIME_DIR, else one in the temporary folder), when it is the
+// user's alone: in a folder that somebody else made first, they could stand in for the window.
+std::optional<std::string> OwnRuntimeFolder() {
+    const std::string folder =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+    if (folder.empty() || !host::IsPrivateFolder(folder))
+        return std::nullopt;
+    return folder;
 }
 
 QByteArray HandOverMessage(const std::optional<std::string>& image) {
@@ -47,17 +54,25 @@ struct Arrival {
     explicit Arrival(host::ChannelEnd connection) : connection(std::move(connection)) {}
     host::ChannelEnd connection;
     std::string received;
+    bool finished = false;
 };
 
 }  // namespace
 
 SingleWindow::SingleWindow(const std::string& settingsIdentity, milliseconds answerTime)
     : settingsFile_(settingsIdentity), answerTime_(answerTime) {
+    const std::optional<std::string> runtimeFolder = OwnRuntimeFolder();
+    if (!runtimeFolder) {
+        problem_ =
+            "Cartivo finds no runtime folder of your own (XDG_RUNTIME_DIR), so it does "
+            "not keep to one window per settings file.";
+        return;
+    }
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(settingsIdentity),
                                                        QCryptographicHash::Sha256)
                                   .toHex()
                                   .left(32);
-    const std::string base = RuntimeFolder() + "/cartivo-" + digest.toStdString();
+    const std::string base = *runtimeFolder + "/cartivo-" + digest.toStdString();
     lockPath_ = base + ".lock";
     socketPath_ = base + ".socket";
 }
@@ -70,29 +85,37 @@ SingleWindow::~SingleWindow() {
 }
 
 SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::string>& image) {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (std::unique_ptr<host::HostLock> lock = host::TryLockFile(lockPath_)) {
-            lock_ = std::move(lock);
-            listener_ = std::make_unique<host::ChannelListener>(socketPath_);
-            listenerNotifier_ = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
-                                                    QSocketNotifier::Read, this);
-            connect(listenerNotifier_, &QSocketNotifier::activated, this,
-                    &SingleWindow::AcceptWaiting);
-            return Outcome::FirstWindow;
+    if (socketPath_.empty())
+        return Outcome::NoRuntimeFolder;
+    try {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (std::unique_ptr<host::HostLock> lock = host::TryLockFile(lockPath_)) {
+                listener_ = std::make_unique<host::ChannelListener>(socketPath_);
+                lock_ = std::move(lock);
+                listenerNotifier_ = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
+                                                        QSocketNotifier::Read, this);
+                connect(listenerNotifier_, &QSocketNotifier::activated, this,
+                        &SingleWindow::AcceptWaiting);
+                return Outcome::FirstWindow;
+            }
+            switch (TryHandOver(image)) {
+                case HandOver::Taken:
+                    return Outcome::HandedOver;
+                case HandOver::NoAnswer:
+                    attempt = kAttempts;  // asking again would only wait as long once more
+                    break;
+                case HandOver::NobodyListens:
+                    QThread::msleep(kRetryMilliseconds);
+                    break;
+            }
         }
-        switch (TryHandOver(image)) {
-            case HandOver::Taken:
-                return Outcome::HandedOver;
-            case HandOver::NoAnswer:
-                attempt = kAttempts;  // asking again would only wait as long once more
-                break;
-            case HandOver::NobodyListens:
-                QThread::msleep(kRetryMilliseconds);
-                break;
-        }
+    } catch (const host::HostError& error) {
+        problem_ = std::string(error.what()) +
+                   "\rCartivo opens its window without keeping to one window per settings file.";
+        return Outcome::Unguarded;
     }
-    throw std::runtime_error("Another Cartivo runs on " + settingsFile_ +
-                             " but does not answer; quit it, or end it if it hangs.");
+    throw ExplainedError("Another Cartivo runs on " + settingsFile_ +
+                         " but does not answer; quit it, or end it if it hangs.");
 }
 
 SingleWindow::HandOver SingleWindow::TryHandOver(const std::optional<std::string>& image) const {
@@ -113,15 +136,34 @@ SingleWindow::HandOver SingleWindow::TryHandOver(const std::optional<std::string
 }
 
 void SingleWindow::AcceptWaiting() {
-    while (std::optional<host::ChannelEnd> connection = listener_->Accept())
-        Receive(std::move(*connection));
+    while (std::optional<host::ChannelEnd> connection = listener_->Accept()) {
+        if (waiting_ < kMostWaiting)
+            Receive(std::move(*connection));
+        // else closed as it goes: a start of ours tries again.
+    }
+    if (listener_->atLimit()) {
+        // The connections that wait keep the socket readable; asking at once again would spin.
+        listenerNotifier_->setEnabled(false);
+        QTimer::singleShot(kPauseAtLimit, listenerNotifier_,
+                           [notifier = listenerNotifier_] { notifier->setEnabled(true); });
+    }
 }
 
 void SingleWindow::Receive(host::ChannelEnd connection) {
     auto arrival = std::make_shared<Arrival>(std::move(connection));
     auto* notifier = new QSocketNotifier(static_cast<qintptr>(arrival->connection.handle()),
                                          QSocketNotifier::Read, this);
-    auto readAll = [this, notifier, arrival] {
+    ++waiting_;
+    // Done with this connection: its message is whole, or the other end is gone, sends what
+    // no start would, or has been silent for too long.
+    auto finish = [this, notifier, arrival] {
+        if (std::exchange(arrival->finished, true))
+            return;
+        --waiting_;
+        notifier->setEnabled(false);
+        notifier->deleteLater();  // and with it the handlers and the connection
+    };
+    auto readAll = [this, arrival, finish] {
         const bool open = arrival->connection.ReadAvailable(
             arrival->received, kLongestMessage + 1 - arrival->received.size());
         QDataStream in(QByteArray::fromRawData(arrival->received.data(),
@@ -132,10 +174,7 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
         const bool whole = in.status() == QDataStream::Ok;
         if (!whole && open && arrival->received.size() <= kLongestMessage)
             return;  // not all of it yet
-        // Done with this connection: it is whole, or the other end is gone or sends what no
-        // start would.
-        notifier->setEnabled(false);
-        notifier->deleteLater();  // and with it this handler and the connection
+        finish();
         if (!whole)
             return;
         arrival->connection.WriteAll(std::string_view(&kTaken, 1), kConnectTime);
@@ -149,6 +188,11 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
         });
     };
     connect(notifier, &QSocketNotifier::activated, this, readAll);
+    // A child of the notifier, so that the connection it holds goes with it.
+    auto* silence = new QTimer(notifier);
+    silence->setSingleShot(true);
+    connect(silence, &QTimer::timeout, this, finish);
+    silence->start(kMessageTime);
     readAll();
 }
 

@@ -27,16 +27,33 @@ public:
     // Enough to wait for a window that is busy (a Run unpacking, a box of its own) without a
     // start that hangs for ever on one that is stuck.
     static constexpr std::chrono::milliseconds kAnswerTime{30000};
+    // Later starts send their message at once; a connection that has not within this time is
+    // none of theirs, and is dropped.
+    static constexpr std::chrono::milliseconds kMessageTime{5000};
+    // Connections read at a time; more are closed as they come, so that connections that
+    // send nothing cannot use up the window's descriptors.
+    static constexpr int kMostWaiting = 8;
 
     explicit SingleWindow(const std::string& settingsIdentity,
                           std::chrono::milliseconds answerTime = kAnswerTime);
     ~SingleWindow() override;
 
-    enum class Outcome { FirstWindow, HandedOver };
-    // FirstWindow: this process keeps the window and now listens. HandedOver: a running one
-    // took the image (if any) and came to the front. Throws std::runtime_error when neither
-    // can be done.
+    enum class Outcome {
+        // This process keeps the window and now listens.
+        FirstWindow,
+        // A running one took the image (if any) and came to the front.
+        HandedOver,
+        // No runtime folder of the user's own: the window opens without the rule.
+        NoRuntimeFolder,
+        // The lock or the socket cannot be used: the window opens without the rule, and
+        // problem() names the file and why.
+        Unguarded,
+    };
+    // Throws Application's ExplainedError when another start holds the settings file but
+    // does not answer.
     Outcome ClaimOrHandOver(const std::optional<std::string>& image);
+    // What stands in the way of the rule, after an outcome without it.
+    const std::string& problem() const { return problem_; }
 
     // Called on this thread for each later start's hand-over, with its image if it had one.
     void SetReceiver(std::function<void(const std::optional<std::string>&)> receiver) {
@@ -54,10 +71,12 @@ private:
     std::string settingsFile_;  // its real path, for messages
     std::chrono::milliseconds answerTime_;
     std::string lockPath_;
-    std::string socketPath_;
+    std::string socketPath_;  // empty without a runtime folder of the user's own
+    std::string problem_;
     std::unique_ptr<host::HostLock> lock_;
     std::unique_ptr<host::ChannelListener> listener_;
     QSocketNotifier* listenerNotifier_ = nullptr;  // a child of this object
+    int waiting_ = 0;                              // connections being read
     std::function<void(const std::optional<std::string>&)> receiver_;
 };
 

@@ -522,7 +522,8 @@ std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name) {
     if (name.empty() || name.starts_with('.') || name.find('/') != std::string::npos) {
         throw HostError(HostErrorNumber::BadFileName, "Bad lock name: " + name);
     }
-    return TryLockFile(drives_.InPrefix(name + ".lock"));
+    const fs::path lock = drives_.InPrefix(name + ".lock");
+    return TryLockFile(lock, drives_.NameOf(lock));
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

@@ -134,6 +134,8 @@ ChannelListener::~ChannelListener() {
 std::optional<ChannelEnd> ChannelListener::Accept() {
     for (;;) {
         UniqueFd fd(::accept4(static_cast<int>(handle_), nullptr, nullptr, SOCK_CLOEXEC));
+        atLimit_ = !fd.valid() &&
+                   (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
         if (!fd.valid()) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -142,6 +144,12 @@ std::optional<ChannelEnd> ChannelListener::Accept() {
         if (IsFromThisUser(fd.get()))
             return ChannelEnd(fd.Release());
     }
+}
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 07777) == S_IRWXU;
 }
 
 std::optional<ChannelEnd> ConnectToChannel(const std::string& path,

@@ -68,6 +68,7 @@ wait_window() {
     timeout 20 bash -c "$(declare -f window_named); window_named '$1'" || fail "no window \"$1\""
 }
 main_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
+boxes() { xdotool search --onlyvisible --name '^Cartivo$' 2>/dev/null | wc -l; }
 # Runs and gives what the emulator in the folder got, one word a line.
 run_and_read() {
     rm -f "$1/args.txt"
@@ -152,6 +153,29 @@ drag_onto_slot "https://example.com/remote.bin"
 [ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
     fail "after the refused drop the emulator got $(cat "$roms/Emu2/args.txt")"
 
+echo "a flood of second starts with files that are gone: one box at a time, the latest last"
+starts=()
+for i in $(seq 20); do
+    "$cartivo" "/nonexistent/$i.bin" &
+    starts+=($!)
+done
+for pid in "${starts[@]}"; do
+    wait "$pid" || fail "a second start ended with $?"
+done
+wait_window Cartivo >/dev/null
+# Answers the boxes as they show, each once time was given for any other to open beside it.
+for answered in $(seq 0 20); do
+    sleep 1
+    [ "$(boxes)" -le 1 ] || fail "$(boxes) boxes show at once, after $answered answered"
+    [ "$(boxes)" -eq 1 ] || break
+    xdotool windowfocus --sync "$(window_named Cartivo)" key Return
+done
+# The first, and the latest, which waited for it; those between are no longer asked for.
+[ "$answered" -le 2 ] || fail "$answered boxes one after another"
+xdotool windowfocus --sync "$main"
+[ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
+    fail "after the flood the emulator got $(cat "$roms/Emu2/args.txt")"
+
 echo "a killed first Cartivo does not block the next start"
 end_drag_source
 kill -9 "$app"
@@ -180,6 +204,37 @@ main="$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "^$ti
 xdotool windowfocus --sync "$main"
 [ "$(run_and_read "$c/EMU")" = "-frame 2 -nojoy D:\\$latin_name " ] ||
     fail "started with $latin_name, the emulator got $(cat "$c/EMU/args.txt")"
+quit_and_wait "$app"
+app=""
+
+echo "a FIFO at the one-window lock is named in a box, and the window opens without the rule"
+settings="$(realpath "$c/Cartivo.ini")"
+lock="$XDG_RUNTIME_DIR/cartivo-$(printf %s "$settings" | sha256sum | cut -c1-32).lock"
+rm -f "$lock"
+mkfifo "$lock"
+"$cartivo" &
+app=$!
+box="$(wait_window Cartivo)"
+xdotool windowfocus --sync "$box" key Return
+main="$(wait_window "$title")"
+[ -p "$lock" ] || fail "the FIFO at the lock was replaced"
+quit_and_wait "$app"
+app=""
+rm -f "$lock"
+
+echo "without a runtime folder of one's own the window opens without the rule"
+mkdir -p "$work/tmp"
+taken="$work/tmp/runtime-$(id -un)"
+mkdir -m 0777 "$taken"
+chmod 0777 "$taken"
+[ "$(id -u)" -eq 0 ] && chown nobody "$taken"
+(unset XDG_RUNTIME_DIR; TMPDIR="$work/tmp" exec "$cartivo" 2>"$work/no-runtime.err") &
+app=$!
+main="$(wait_window "$title")"
+[ "$(boxes)" -eq 0 ] || fail "a box shows at a start without a runtime folder"
+[ -z "$(ls -A "$taken")" ] || fail "something was made in another user's folder: $(ls -A "$taken")"
+grep -q 'no runtime folder of your own' "$work/no-runtime.err" ||
+    fail "standard error says: $(cat "$work/no-runtime.err")"
 quit_and_wait "$app"
 app=""
 echo "1 passed, 0 failed"

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "host/host_error.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/temp_prefix.h"
 
 namespace cartivo::host {
@@ -80,6 +82,86 @@ TEST_F(LocalChannelTest, NothingComesWithinTheLimitWhenTheOtherEndIsSilent) {
     std::string nothing;
     EXPECT_TRUE(asker->ReadAvailable(nothing, 16)) << "still open, only nothing yet";
     EXPECT_TRUE(nothing.empty());
+}
+
+// With no descriptor left to take it with, a connection waits and the listener says why, so
+// that a caller watching it can look away for a while instead of asking again at once.
+TEST_F(LocalChannelTest, AtTheFileLimitAConnectionWaitsAndTheListenerSaysWhy) {
+    ChannelListener listener(path_);
+    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
+    ASSERT_TRUE(asker);
+    std::optional<ChannelEnd> answerer;
+    {
+        const test::FileLimit limit = test::FileLimit::Reached();
+        answerer = listener.Accept();
+        EXPECT_FALSE(answerer);
+        EXPECT_TRUE(listener.atLimit());
+    }
+    ASSERT_TRUE(WaitUntilAccepted(listener, answerer)) << "the connection waited";
+    EXPECT_FALSE(listener.atLimit());
+    EXPECT_FALSE(listener.Accept()) << "no other connection waits";
+    EXPECT_FALSE(listener.atLimit()) << "nothing waiting is not the limit";
+}
+
+// Only a folder that is the user's alone holds the listener: in any other, somebody else
+// could put a listener of theirs at its name first.
+TEST_F(LocalChannelTest, OnlyAFolderOfTheUsersOwnIsPrivate) {
+    const fs::path top = folder_.path();
+    struct Case {
+        const char* what;
+        std::function<fs::path()> make;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {"a folder of the user's, 0700",
+         [&] {
+             fs::create_directory(top / "own");
+             fs::permissions(top / "own", fs::perms::owner_all);
+             return top / "own";
+         },
+         true},
+        {"open to others, 0777",
+         [&] {
+             fs::create_directory(top / "open");
+             fs::permissions(top / "open", fs::perms::all);
+             return top / "open";
+         },
+         false},
+        {"open to the group, 0770",
+         [&] {
+             fs::create_directory(top / "group");
+             fs::permissions(top / "group", fs::perms::owner_all | fs::perms::group_all);
+             return top / "group";
+         },
+         false},
+        {"a link to a folder of the user's",
+         [&] {
+             fs::create_directory_symlink(top / "own", top / "link");
+             return top / "link";
+         },
+         false},
+        {"a file",
+         [&] {
+             test::WriteFile(top / "file", "x");
+             return top / "file";
+         },
+         false},
+        {"missing", [&] { return top / "missing"; }, false},
+        {"another user's, 0700",
+         [&] {
+             fs::create_directory(top / "theirs");
+             fs::permissions(top / "theirs", fs::perms::owner_all);
+             EXPECT_EQ(chown((top / "theirs").c_str(), 65534, 65534), 0);
+             return top / "theirs";
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what).starts_with("another user's") && geteuid() != 0)
+            continue;  // only root can give a folder away
+        EXPECT_EQ(IsPrivateFolder(c.make().string()), c.isPrivate);
+    }
 }
 
 TEST_F(LocalChannelTest, NobodyListensBeforeOrAfterAListenerAndItLeavesNoFile) {

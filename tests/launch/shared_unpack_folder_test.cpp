@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,11 +10,13 @@
 #include <filesystem>
 
 #include "tests/launch/launcher_fixture.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/zip_files.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace cartivo::test {
 namespace {
@@ -226,6 +229,43 @@ TEST_F(SharedUnpackFolderTest, AKilledLauncherLeavesTheFolderFree) {
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
     EXPECT_EQ(LaunchedImage(ours), "C:\\CV.TMP\\OURS.BIN");
     EXPECT_FALSE(fs::exists(unpack / "THEIRS.BIN")) << "what it left is cleared as ever";
+}
+
+// A named pipe where the lock file should be, which an open would wait on for ever: a packed
+// Run names it and starts nothing, and Quit says it cannot clear the folder and still saves.
+TEST_F(SharedUnpackFolderTest, AFifoAtTheLockIsNamedAndQuitStillSaves) {
+    const fs::path lock = prefix.path() / "CV.TMP.lock";
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    const std::string named =
+        "Cannot use the lock file " + lock.string() + ": it is a named pipe (FIFO)";
+    {
+        const Watchdog watchdog("A packed Run with a FIFO at the lock", 60s);
+        launcher.Run();
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "ZIP support");
+    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot unpack C:\\ROMS\\OURS.ZIP\r", 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find(named), std::string::npos) << boxes.shown[0].text;
+    AwaitEveryTaskEnded();
+    EXPECT_FALSE(fs::exists(ours / "args.txt")) << "the emulator must not start";
+    EXPECT_FALSE(fs::exists(unpack));
+
+    boxes.shown.clear();
+    controls.emulatorPath = "C:\\SEGA\\OURS\\GENEM.EXE";
+    {
+        const Watchdog watchdog("Quit with a FIFO at the lock", 60s);
+        EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Quit");
+    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot clear the unpack folder C:\\CV.TMP\r", 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find(named), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(endCount, 1);
+    const std::string saved = ReadFile(prefix.driveC() / "Cartivo.ini");
+    EXPECT_NE(saved.find("\r\nC:\\SEGA\\OURS\\GENEM.EXE\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(lock))) << "the FIFO is the user's to remove";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ class ScriptedMessageBox final : public host::MessageBoxPresenter {
 public:
     int Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
+        ++open;
+        mostOpen = std::max(mostOpen, open);
+        if (whileShown)
+            whileShown();
+        --open;
         if (answers.empty())
             return host::box::PressedOk;
         const int answer = answers.front();
@@ -29,6 +36,11 @@ public:
 
     std::vector<ShownBox> shown;
     std::deque<int> answers;
+    // Runs while each box is up, as a modal box's own event loop runs: a box shown meanwhile
+    // opens inside it.
+    std::function<void()> whileShown;
+    int open = 0;
+    int mostOpen = 0;  // of boxes up at one time
 };
 
 }  // namespace cartivo::test

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "host/host_error.h"
 #include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_prefix.h"
 #include "ui/application.h"
+#include "ui/single_window.h"
 
 namespace cartivo::ui {
 namespace {
@@ -65,6 +70,31 @@ private slots:
         QTimer::singleShot(0, [&] { ranAfter = true; });
         QTRY_VERIFY(ranAfter);
         application_.SetMessageBoxPresenter(nullptr);
+    }
+
+    // A later start whose running window does not answer says so as it is, not as an error
+    // nobody foresaw.
+    void AStartWhoseWindowDoesNotAnswerSaysWhatHappened() {
+        const test::TempPrefix runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().c_str());
+        const std::string settings = "/home/user/SEGA/Cartivo.ini";
+        SingleWindow first(settings);
+        QCOMPARE(first.ClaimOrHandOver(std::nullopt), SingleWindow::Outcome::FirstWindow);
+        test::ScriptedMessageBox boxes;
+        application_.SetMessageBoxPresenter(&boxes);
+        try {
+            // This event loop does not run: the first window is busy with something else.
+            SingleWindow later(settings, std::chrono::milliseconds(300));
+            later.ClaimOrHandOver("/roms/a.bin");
+            QFAIL("the later start was taken by a window that never answered");
+        } catch (...) {
+            application_.ShowCurrentException();
+        }
+        application_.SetMessageBoxPresenter(nullptr);
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QCOMPARE(boxes.shown[0].text, "Another Cartivo runs on " + settings +
+                                          " but does not answer; quit it, or end it if it hangs.");
+        QCOMPARE(boxes.shown[0].title, std::string("Cartivo"));
     }
 
 private:

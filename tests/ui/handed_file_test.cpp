@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Files handed to Cartivo from outside: the command line read, and drops on the main window.
+// Files handed to Cartivo from outside: the command line read, drops on the main window, and
+// the images that later starts hand to it.
 #include <QCheckBox>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,17 +20,23 @@
 #include <vector>
 
 #include "host/host_setup.h"
+#include "host/qt/qt_message_box.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/later_start.h"
 #include "ui/command_line_options.h"
+#include "ui/hand_overs.h"
 #include "ui/handed_file.h"
 #include "ui/main_window.h"
+#include "ui/period_look.h"
+#include "ui/single_window.h"
 
 namespace fs = std::filesystem;
 using cartivo::test::ReadFile;
 using cartivo::test::WriteFile;
 using cartivo::test::WriteScript;
 using cartivo::ui::CommandLineOptions;
+using cartivo::ui::SingleWindow;
 
 namespace {
 
@@ -96,12 +107,53 @@ const LatinName kLatinNames[] = {
      "C:\\CV.TMP\\SEGA.MD"},
 };
 
+// A runtime folder of the user's own for the one-window rule, in the folder.
+fs::path PrivateRuntimeFolder(const fs::path& in) {
+    const fs::path folder = in / "runtime";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", folder.c_str());
+    return folder;
+}
+
+// The window of a first start, shown, and later starts that hand it their images.
+struct HandOverRig : Rig {
+    HandOverRig() {
+        first.SetReceiver(
+            [this](const std::optional<std::string>& image) { handOvers->Receive(image); });
+        window.show();
+        handOvers->Open(std::nullopt);
+        text1->setText("C:\\KEPT.BIN");
+    }
+    // As a later start does it; its outcome.
+    SingleWindow::Outcome HandOver(const std::string& image) {
+        return cartivo::test::WhileAnswering(cartivo::test::StartLater(settings, image));
+    }
+
+    fs::path runtime = PrivateRuntimeFolder(prefix.path());
+    std::string settings = (prefix.driveC() / "Cartivo.ini").string();
+    SingleWindow first{settings};
+    bool claimed = first.ClaimOrHandOver(std::nullopt) == SingleWindow::Outcome::FirstWindow;
+    cartivo::ui::HandOvers* handOvers = new cartivo::ui::HandOvers(*host, window);
+};
+
+// Every line of the text, as a box shows it, in characters.
+qsizetype LongestLine(const std::string& text) {
+    qsizetype longest = 0;
+    for (const QString& line : QString::fromStdString(text).split(QChar('\r')))
+        longest = std::max(longest, line.size());
+    return longest;
+}
+
 }  // namespace
 
 class HandedFileTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Boxes are measured as the user sees them.
+    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
+
     void CommandLineIsReadWithoutADisplay() {
         using Action = CommandLineOptions::Action;
         struct Case {
@@ -313,6 +365,156 @@ private slots:
         QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
         QCOMPARE(rig.text4->text(), QString("c:\\sega\\genem\\genem.exe"));
         QVERIFY(rig.boxes.shown.empty());
+    }
+
+    // Addresses as file managers write them: with this machine's name, or after a comment.
+    void ADropGivesTheFirstAddressOfThisMachine() {
+        struct Case {
+            const char* what;
+            QByteArray list;  // text/uri-list
+            const char* text1;
+        };
+        Rig rig;
+        const QByteArray roms = QUrl::fromLocalFile(QString::fromStdString(rig.roms.string()))
+                                    .toEncoded()
+                                    .mid(int(std::strlen("file://")));
+        const Case cases[] = {
+            {"file://localhost/", "file://localhost" + roms + "/second.bin\r\n", "D:\\second.bin"},
+            {"in capitals", "file://LOCALHOST" + roms + "/Sonic%20(USA).bin\r\n",
+             "D:\\Sonic (USA).bin"},
+            {"after a comment",
+             "# dragged from the file manager\r\nfile://" + roms + "/second.bin\r\nfile://" + roms +
+                 "/Pack.ZIP\r\n",
+             "D:\\second.bin"},
+            {"after a comment and a blank line, with LF alone",
+             "#one\n\n#two\nfile://" + roms + "/Pack.ZIP\n", "D:\\Pack.ZIP"},
+        };
+        for (const Case& c : cases) {
+            rig.text1->setText("C:\\KEPT.BIN");
+            QMimeData data;
+            data.setData("text/uri-list", c.list);
+            QVERIFY2(DragAndDrop(rig.text1, data), c.what);
+            QCOMPARE(rig.text1->text(), QString::fromUtf8(c.text1));
+        }
+        QVERIFY(rig.boxes.shown.empty());
+
+        // Another machine's file is not local, whatever its path.
+        QMimeData remote;
+        remote.setData("text/uri-list", "file://otherhost" + roms + "/second.bin\r\n");
+        QVERIFY(!DragAndDrop(rig.text1, remote));
+        QMimeData commentOnly;
+        commentOnly.setData("text/uri-list", "# nothing follows\r\n");
+        QVERIFY(!DragAndDrop(rig.text1, commentOnly));
+        QCOMPARE(rig.text1->text(), QString("D:\\Pack.ZIP"));
+    }
+
+    // The system reads a name up to a NUL byte: a name that holds one would be checked as one
+    // file and put into the slot as another.
+    void ANameHoldingANulIsRefusedInABox() {
+        HandOverRig rig;
+        QVERIFY(rig.claimed);
+        const std::string name =
+            (rig.roms / "second.bin").string() + std::string(1, '\0') + "/../Sonic (USA).bin";
+        const std::string said = "Cartivo does not take " + (rig.roms / "second.bin").string() +
+                                 "%00/../Sonic (USA).bin: the name holds a NUL byte, which no "
+                                 "file name can.";
+        QCOMPARE(rig.HandOver(name), SingleWindow::Outcome::HandedOver);
+        QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
+        QCOMPARE(rig.boxes.shown.size(), std::size_t{1});
+        QCOMPARE(rig.boxes.shown[0].text, said);
+
+        QMimeData data;
+        data.setData("text/uri-list",
+                     Local(rig.roms / "second.bin").toEncoded() + "%00/../Sonic%20(USA).bin\r\n");
+        QVERIFY(DragAndDrop(&rig.window, data));
+        QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
+        QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
+        QCOMPARE(rig.boxes.shown[1].text, said);
+    }
+
+    // Each hand-over of a file that is gone has a box to say so; those that come while it is
+    // up never open a box inside it. The latest waits and is said next; the ones between it
+    // and the first would say the same of files no longer asked for.
+    void AFloodOfHandOversOfMissingFilesLeavesOneBoxAtATime() {
+        HandOverRig rig;
+        QVERIFY(rig.claimed);
+        const fs::path gone = rig.roms / "gone";
+        int later = 0;
+        rig.boxes.whileShown = [&] {
+            if (rig.boxes.shown.size() != 1)
+                return;
+            for (later = 1; later <= 30; ++later) {
+                const std::string image = (gone / (std::to_string(later) + ".bin")).string();
+                QCOMPARE(rig.HandOver(image), SingleWindow::Outcome::HandedOver);
+            }
+        };
+        QCOMPARE(rig.HandOver((gone / "0.bin").string()), SingleWindow::Outcome::HandedOver);
+        QCOMPARE(later, 31);
+        QCOMPARE(rig.boxes.mostOpen, 1);
+        QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
+        QVERIFY(rig.boxes.shown[0].text.find((gone / "0.bin").string()) != std::string::npos);
+        QVERIFY2(rig.boxes.shown[1].text.find((gone / "30.bin").string()) != std::string::npos,
+                 rig.boxes.shown[1].text.c_str());
+        QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
+    }
+
+    // A box of the window's own (a Run's, a Quit's) is not covered by one of a hand-over: the
+    // hand-over waits for it, and a later one takes its place.
+    void AHandOverWaitsForAModalBoxOfTheWindow() {
+        HandOverRig rig;
+        QVERIFY(rig.claimed);
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QCOMPARE(QApplication::activeModalWidget(), &box);
+        QCOMPARE(rig.HandOver((rig.roms / "gone.bin").string()), SingleWindow::Outcome::HandedOver);
+        QCOMPARE(rig.HandOver((rig.roms / "second.bin").string()),
+                 SingleWindow::Outcome::HandedOver);
+        QTest::qWait(500);
+        QVERIFY(rig.boxes.shown.empty());
+        QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
+        box.hide();
+        QTRY_COMPARE(rig.text1->text(), QString("D:\\second.bin"));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
+    // A box names a long path by its two ends, so it is never wider than the screen: a path of
+    // a million characters handed over, and a long one on no drive, whose box also suggests a
+    // link to add.
+    void ALongPathIsShortenedInItsBoxKeepingBothEnds() {
+        HandOverRig rig;
+        QVERIFY(rig.claimed);
+        std::string huge = (rig.roms / "gone").string();
+        while (huge.size() < 1000000)
+            huge += "/folder-of-folders";
+        huge += "/Sonic the Hedgehog (USA, Europe).bin";
+        QCOMPARE(rig.HandOver(huge), SingleWindow::Outcome::HandedOver);
+
+        fs::remove(rig.prefix.path() / "dosdevices" / "z:");
+        fs::path deep = rig.prefix.path() / "nowhere";
+        while (deep.string().size() < 400)
+            deep /= "a folder with a long name";
+        cartivo::test::WriteFile(deep / "Streets of Rage 2 (USA).bin", "streets");
+        QCOMPARE(rig.HandOver((deep / "Streets of Rage 2 (USA).bin").string()),
+                 SingleWindow::Outcome::HandedOver);
+
+        QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const cartivo::test::ShownBox& shown : rig.boxes.shown) {
+            const auto box =
+                cartivo::host::QtMessageBoxPresenter::Build(shown.text, shown.style, shown.title);
+            box->show();  // a box sets its size as it shows
+            QCoreApplication::processEvents();
+            QVERIFY2(box->width() <= screen.width() && box->height() <= screen.height(),
+                     qPrintable(QString("%1 x %2 pixels").arg(box->width()).arg(box->height())));
+            QVERIFY2(LongestLine(shown.text) < 200, shown.text.c_str());
+        }
+        const std::string ends = huge.substr(0, 60) + "\u2026" + huge.substr(huge.size() - 60);
+        QVERIFY2(rig.boxes.shown[0].text.find(ends) != std::string::npos,
+                 rig.boxes.shown[0].text.c_str());
+        QVERIFY2(rig.boxes.shown[1].text.find("\rln -s ") != std::string::npos,
+                 rig.boxes.shown[1].text.c_str());
+        QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
     }
 
     void ADroppedFileThatIsGoneIsSaidInABoxAndTheSlotIsKept() {
