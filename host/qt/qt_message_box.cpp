@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include "host/text_encoding.h"
+
 namespace cartivo::host {
 
 namespace {
@@ -28,8 +30,9 @@ QMessageBox::Icon IconFor(int style) {
 std::unique_ptr<QMessageBox> QtMessageBoxPresenter::Build(const std::string& text, int style,
                                                           const std::string& title) {
     auto box = std::make_unique<QMessageBox>();
-    box->setWindowTitle(QString::fromStdString(title));
-    QString shown = QString::fromStdString(text);
+    // A name that is not UTF-8 is shown by its Windows-1252 reading, as the windows show it.
+    box->setWindowTitle(QString::fromStdString(DecodeNames(title)));
+    QString shown = QString::fromStdString(DecodeNames(text));
     shown.replace(QChar('\r'), QChar('\n'));
     box->setTextFormat(Qt::PlainText);
     box->setText(shown);

@@ -39,6 +39,13 @@ private slots:
         QCOMPARE(box->defaultButton() == box->button(QMessageBox::Cancel), cancelIsDefault);
     }
 
+    void aNameThatIsNotUtf8IsShownByItsWindows1252Reading() {
+        const auto box = QtMessageBoxPresenter::Build(
+            "Cannot open D:\\R\xE9tro\\caf\xE9.bin\rNo such file", 16, "Run");
+        QCOMPARE(box->text(), QString::fromUtf8("Cannot open D:\\R\xC3\xA9tro\\caf\xC3\xA9.bin\n"
+                                                "No such file"));
+    }
+
     void returnsOkCancelAndEscape_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("key");
