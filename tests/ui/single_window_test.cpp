@@ -17,10 +17,12 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host_setup.h"
 #include "host/local_channel.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/temp_prefix.h"
@@ -344,6 +346,20 @@ private slots:
         const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         QVERIFY2(file >= 0, "the window cannot open files");
         ::close(file);
+        // And Run finds and starts its emulator: a search that cannot open a folder would
+        // have called it missing.
+        cartivo::test::TempPrefix prefix;
+        cartivo::test::WriteScript(prefix.driveC() / "GENESIS" / "genem.exe", "exit 0\n");
+        const std::unique_ptr<cartivo::host::Host> host =
+            cartivo::host::MakeHost({prefix.path(), std::nullopt, nullptr, {}});
+        host->ChangeDirectory("C:\\GENESIS");
+        QCOMPARE(host->FindFirstFile("GENEM.EXE"), std::string("genem.exe"));
+        const std::optional<cartivo::host::TaskEnd> end = host->WaitForTask(
+            host->StartProgram(
+                "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN", cartivo::host::WindowStyle::Normal,
+                cartivo::host::ErrorOutput::Inherit, cartivo::host::TaskFollowUp::Awaited),
+            std::chrono::seconds(30));
+        QVERIFY2(end && end->exitCode == 0, "the emulator did not run");
     }
 
     // At the file limit the waiting connection keeps the socket readable; the window looks
