@@ -13,11 +13,13 @@ case "${1:-}" in
     --sanitize)
         root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
         export CARTIVO_BUILD_DIR="${CARTIVO_BUILD_DIR:-$root/build-sanitize}"
-        # CMake takes these as the build's flags when it first configures the folder.
-        export CXXFLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+        # CMake takes these as the build's flags when it first configures the folder. UBSan's
+        # vptr check tests an object's memory through a pipe, and so calls every object invalid
+        # in a process that is out of file descriptors, as several tests make theirs on purpose.
+        export CXXFLAGS="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
         export LDFLAGS="-fsanitize=address,undefined"
         cache="$CARTIVO_BUILD_DIR/CMakeCache.txt"
-        if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize=address' "$cache"; then
+        if [ -f "$cache" ] && ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$CXXFLAGS" "$cache"; then
             cmake -S "$root" -B "$CARTIVO_BUILD_DIR" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
                 -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" >/dev/null
         fi
