@@ -136,9 +136,10 @@ constexpr std::string_view kExitCodeText = "%CVH%%CVT%%CVU%";
 // kExitCodeText. DOSBox's batches have no arithmetic, only "if errorlevel N" (the code is at
 // least N), and take N modulo 256: no test asks for more than 255.
 std::string ExitCodeDigits() {
-    std::string lines = "set CVH=\nset CVT=\nset CVU=0\n"
-                        "if errorlevel 100 set CVH=1\nif errorlevel 100 set CVT=0\n"
-                        "if errorlevel 200 set CVH=2\n";
+    std::string lines =
+        "set CVH=\nset CVT=\nset CVU=0\n"
+        "if errorlevel 100 set CVH=1\nif errorlevel 100 set CVT=0\n"
+        "if errorlevel 200 set CVH=2\n";
     for (int digit = 1; digit <= 9; ++digit) {
         // Past 250 only the hundreds 0 and 1 have tens of 6 and more.
         lines += std::string(digit >= 6 ? "if not errorlevel 200 " : "") + "if errorlevel %CVH%" +
@@ -146,8 +147,8 @@ std::string ExitCodeDigits() {
     }
     for (int digit = 1; digit <= 9; ++digit) {
         lines += std::string(digit >= 6 ? "if not errorlevel 250 " : "") +
-                 "if errorlevel %CVH%%CVT%" + std::to_string(digit) + " set CVU=" +
-                 std::to_string(digit) + "\n";
+                 "if errorlevel %CVH%%CVT%" + std::to_string(digit) +
+                 " set CVU=" + std::to_string(digit) + "\n";
     }
     return lines;
 }
@@ -168,10 +169,9 @@ bool IsKnownNoise(std::string_view line) {
         "Your fullscreen resolution can NOT be determined",
         "Please edit the configuration file if this value is wrong",
     };
-    return line == "---" || std::any_of(std::begin(kNoise), std::end(kNoise),
-                                        [&](std::string_view noise) {
-                                            return line.starts_with(noise);
-                                        });
+    return line == "---" ||
+           std::any_of(std::begin(kNoise), std::end(kNoise),
+                       [&](std::string_view noise) { return line.starts_with(noise); });
 }
 
 // A memory file holding the text, which DOSBox reads as /dev/fd/N: nothing in the prefix to
@@ -290,8 +290,8 @@ std::optional<std::string> DosRunReport(const TaskEnd& end, const std::string& p
     // Only output kept whole shows that the run's batch never began; a long run's tail may
     // have lost its first lines.
     const bool whole = end.errorOutput.size() < TaskTable::kErrorTailBytes;
-    if (whole && !HasLine(Lines(end.errorOutput),
-                          std::string(kRedirectionLog) + std::string(kStartMark))) {
+    if (whole &&
+        !HasLine(Lines(end.errorOutput), std::string(kRedirectionLog) + std::string(kStartMark))) {
         std::string text = "DOSBox ended before it started " + VisibleText(programWord) + ".";
         if (!userConfiguration.empty()) {
             text += "\rThe [autoexec] section of " + VisibleText(userConfiguration.string()) +
@@ -375,15 +375,15 @@ int DosBox::Launch(const fs::path& dosbox, const std::string& runConfiguration,
         ThrowFromErrno(errno, "Cannot read the errors of", "DOSBox");
     UniqueFd outputRead(pipeEnds[0]);
     const UniqueFd outputWrite(pipeEnds[1]);
-    const pid_t pid =
-        Spawn(dosbox, arguments, drives_.CurrentLocation().native, outputWrite,
-              ChildEnvironment(std::nullopt, drives_.prefix()), {true, {defaults.get(), run.get()}});
+    const pid_t pid = Spawn(dosbox, arguments, drives_.CurrentLocation().native, outputWrite,
+                            ChildEnvironment(std::nullopt, drives_.prefix()),
+                            {true, {defaults.get(), run.get()}});
     EndReports& reports = reports_;
     return tasks_.Add(
         pid, programWord + " in DOSBox", std::move(outputRead),
         [programWord, userConfiguration, &reports](TaskEnd& end) {
-            if (std::optional<std::string> report = DosRunReport(end, programWord,
-                                                                 userConfiguration))
+            if (std::optional<std::string> report =
+                    DosRunReport(end, programWord, userConfiguration))
                 reports.Add(std::move(*report));
             // DOSBox itself ended well: its end is the DOS program's.
             if (end.signal == 0 && end.exitCode == 0)
