@@ -105,17 +105,20 @@ void RequireDosPathLength(const std::string& path, std::size_t limit, const std:
 }
 
 // What every DOS start gets before the user's own dosbox.conf. The emulator needs the host's
-// full speed, which DOSBox's default of 3,000 cycles is far from; "max" keeps the DOS clock
-// true on any host and under any load, where a fixed value fast enough to beat it slows that
-// clock as soon as the host falls behind. No MIDI device: looking for one prints ALSA's
-// warnings on every run without sound hardware. The screen is cleared before anything of the
-// user's or of the run's own runs, so DOSBox's banner never shows.
+// full speed, which DOSBox's default of 3,000 cycles is far from. "max" paces itself to keep
+// the DOS clock true on any host and under any load; at 105 %, the most DOSBox 0.74 takes,
+// it aims at 94.5 % of the host instead of 90 %, and runs a few percent faster. A fixed
+// value runs faster still only below what the host keeps up with at that moment, for that
+// program: a little beyond, the DOS clock falls behind, and an emulator that paces itself by
+// it runs slow. No MIDI device: looking for one prints ALSA's warnings on every run without
+// sound hardware. The screen is cleared before anything of the user's or of the run's own
+// runs, so DOSBox's banner never shows.
 constexpr std::string_view kDosBoxDefaults =
     "# Cartivo's defaults for one DOS start. Settings of your own go into dosbox.conf beside\n"
     "# dosdevices: it is read after these, so its settings win.\n"
     "[cpu]\n"
     "core=dynamic\n"
-    "cycles=max\n"
+    "cycles=max 105%\n"
     "[midi]\n"
     "mididevice=none\n"
     "[autoexec]\n"

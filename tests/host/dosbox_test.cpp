@@ -541,7 +541,7 @@ TEST_F(DosBoxTest, OurFullSpeedDefaultsComeFirstAndTheUsersSettingsWin) {
     test::WriteFile(folder / "SHOW.BAT",
                     "config -get cpu cycles > CYCLES.TXT\r\nconfig -get cpu core > CORE.TXT\r\n");
     RunAndRead("SHOW.BAT");
-    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "max");
+    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "max 105%");
     EXPECT_EQ(ReadFile(folder / "CORE.TXT"), "dynamic");
 }
 
