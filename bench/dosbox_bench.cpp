@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
                            theirMedian.PerDosSecond() / 1e6, "M loops/s");
         std::printf("%-52s %+10.2f %%  %+10.2f %%\n", "DOS clock's error against real time",
                     ourMedian.ClockError() * 100, theirMedian.ClockError() * 100);
+        // A fixed value close to what the host keeps up with holds its clock on one run and
+        // loses it on the next: the figure by hand is then no true-clock speed.
+        if (std::abs(theirMedian.ClockError()) > bench::kTrueClock)
+            std::printf("The setting by hand lost its true clock in this comparison.\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cartivo-dosbox-bench: %s\n", error.what());
         return 1;
