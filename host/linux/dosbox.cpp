@@ -144,11 +144,12 @@ std::string ExitCodeDigits() {
         "if errorlevel 100 set CVH=1\nif errorlevel 100 set CVT=0\n"
         "if errorlevel 200 set CVH=2\n";
     for (int digit = 1; digit <= 9; ++digit) {
-        // Past 250 only the hundreds 0 and 1 have tens of 6 and more.
+        // From 200 up the tens stop at 5: a test of 260 or more would wrap round.
         lines += std::string(digit >= 6 ? "if not errorlevel 200 " : "") + "if errorlevel %CVH%" +
                  std::to_string(digit) + "0 set CVT=" + std::to_string(digit) + "\n";
     }
     for (int digit = 1; digit <= 9; ++digit) {
+        // From 250 up the units stop at 5, for the same reason.
         lines += std::string(digit >= 6 ? "if not errorlevel 250 " : "") +
                  "if errorlevel %CVH%%CVT%" + std::to_string(digit) +
                  " set CVU=" + std::to_string(digit) + "\n";

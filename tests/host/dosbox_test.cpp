@@ -617,9 +617,13 @@ TEST_F(DosBoxTest, TheUsersAutoexecCannotTakeTheRunsDrivesOrFolder) {
     EXPECT_EQ(RunAndRead("genem.exe -frame 2 D:\\GAME.BIN"),
               " -frame 2 D:\\GAME.BIN\r\nC:\\SEGA\\GENEM\r\n");
     EXPECT_EQ(ReadFile(folder / "TAILCOPY.BIN"), "the cartridge") << "D: is the prefix's too";
-    const std::vector<std::string> screen = ScreenLines(ReadFile(folder / "SCREEN.TXT"));
-    ASSERT_EQ(screen.size(), 3u) << ReadFile(folder / "SCREEN.TXT");
-    EXPECT_EQ(screen[2], "Keyboard layout fr loaded for codepage 858") << "keyb ran";
+    // The user's lines print what they print; the run's own mounts stay quiet.
+    const std::string screen = ReadFile(folder / "SCREEN.TXT");
+    ASSERT_FALSE(ScreenLines(screen).empty());
+    EXPECT_EQ(ScreenLines(screen).back(), "Keyboard layout fr loaded for codepage 858")
+        << "keyb ran";
+    EXPECT_EQ(screen.find("drive_c"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("/roms"), std::string::npos) << screen;
     EXPECT_TRUE(fs::is_empty(elsewhere / "GAMES"));
     EXPECT_EQ(
         PrefixEntries(prefix.path()),
@@ -669,8 +673,10 @@ public:
         if (::pipe(ends) != 0)
             throw std::runtime_error("no pipe for Xvfb");
         const std::string fd = std::to_string(ends[1]);
-        std::vector<std::string> words = {"Xvfb", "-displayfd",  fd,          "-screen",
-                                          "0",    "1024x768x24", "-nolisten", "tcp"};
+        // Without -noreset the server starts over whenever its last client has gone, and a
+        // DOSBox that comes meanwhile finds no display.
+        std::vector<std::string> words = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                          "1024x768x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -702,17 +708,18 @@ public:
         }
     }
 
-    // Presses a key in DOSBox's window, as the player does. A window of an earlier DOSBox
-    // may linger for a moment after its end, and SDL makes its window anew as it sets its
-    // mode: a window that is gone is tried again.
-    static void PressKey() {
+    // Presses a key in DOSBox's window, as the player does, until the task ends; gives its
+    // end. SDL makes its window anew as it sets its mode, and the window goes as soon as the
+    // key has closed DOSBox: xdotool may then fail although the key came through.
+    static std::optional<TaskEnd> PressKeyUntilTheEnd(Host& host, int task) {
         for (int attempt = 0; attempt < 10; ++attempt) {
-            if (std::system("timeout 20 xdotool search --sync --onlyvisible --class dosbox "
-                            "windowfocus --sync key space 2>/dev/null") == 0)
-                return;
-            std::this_thread::sleep_for(500ms);
+            [[maybe_unused]] const int status = std::system(
+                "timeout 10 xdotool search --sync --onlyvisible --class dosbox "
+                "windowfocus --sync key space 2>/dev/null");
+            if (std::optional<TaskEnd> end = host.WaitForTask(task, 5s))
+                return end;
         }
-        ADD_FAILURE() << "no key reached DOSBox's window";
+        return std::nullopt;
     }
 
 private:
@@ -741,10 +748,13 @@ TEST_F(DosBoxTest, AnExitCodeOtherThanZeroWaitsForAKeyAndIsReported) {
                                  ErrorOutput::Inherit, TaskFollowUp::Awaited);
         std::optional<TaskEnd> end;
         if (code != 0) {
-            EXPECT_FALSE(watched.WaitForTask(task, 3s)) << "DOSBox closed on its own";
-            VirtualDisplay::PressKey();
+            end = watched.WaitForTask(task, 3s);
+            EXPECT_FALSE(end) << "DOSBox closed on its own";
+            if (!end)
+                end = VirtualDisplay::PressKeyUntilTheEnd(watched, task);
+        } else {
+            end = watched.WaitForTask(task, 30s);
         }
-        end = watched.WaitForTask(task, 30s);
         ASSERT_TRUE(end) << "DOSBox did not close";
         EXPECT_EQ(end->exitCode, code);
         watched.ReportTaskFailures();
