@@ -22,10 +22,12 @@ enum class ErrorOutput { Inherit, Capture };
 enum class TaskFollowUp { Detached, Awaited };
 
 struct TaskEnd {
-    int exitCode = 0;  // 128 plus the signal's number for a program ended by a signal
-    int signal = 0;    // the signal that ended it; 0 when it exited
-    // Filled for tasks started with ErrorOutput::Capture; for a DOS program, DOSBox's last
-    // few KiB.
+    // 128 plus the signal's number for a program ended by a signal. For a DOS program, the
+    // program's own exit code when DOSBox ended well, DOSBox's end otherwise.
+    int exitCode = 0;
+    int signal = 0;  // the signal that ended it; 0 when it exited
+    // Filled for tasks started with ErrorOutput::Capture; for a DOS program, the last few KiB
+    // of what DOSBox wrote on its standard output and error.
     std::string errorOutput;
 };
 

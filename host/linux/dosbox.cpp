@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,14 +104,94 @@ void RequireDosPathLength(const std::string& path, std::size_t limit, const std:
     }
 }
 
-// What every DOS start gets before the user's own dosbox.conf: the emulator needs the
-// host's full speed, which DOSBox's default of 3,000 cycles is far from.
+// What every DOS start gets before the user's own dosbox.conf. The emulator needs the host's
+// full speed, which DOSBox's default of 3,000 cycles is far from. "max" paces itself to keep
+// the DOS clock true on any host and under any load; at 105 %, the most DOSBox 0.74 takes,
+// it aims at 94.5 % of the host instead of 90 %, and runs a few percent faster. A fixed
+// value runs faster still only below what the host keeps up with at that moment, for that
+// program: a little beyond, the DOS clock falls behind, and an emulator that paces itself by
+// it runs slow. No MIDI device: looking for one prints ALSA's warnings on every run without
+// sound hardware. The screen is cleared before anything of the user's or of the run's own
+// runs, so DOSBox's banner never shows.
 constexpr std::string_view kDosBoxDefaults =
-    "# Cartivo's defaults for one DOS start. Settings of your own go into dosbox.conf in\n"
-    "# this folder: it is read after this file, so its settings win.\n"
+    "# Cartivo's defaults for one DOS start. Settings of your own go into dosbox.conf beside\n"
+    "# dosdevices: it is read after these, so its settings win.\n"
     "[cpu]\n"
     "core=dynamic\n"
-    "cycles=max\n";
+    "cycles=max 105%\n"
+    "[midi]\n"
+    "mididevice=none\n"
+    "[autoexec]\n"
+    "@echo off\n"
+    "cls\n";
+
+// DOSBox 0.74 ends with status 0 whatever the DOS program's exit code was, but logs each
+// redirection of its shell on its standard output. A redirection to a file on DOSBox's own
+// drive Z:, which takes no files, writes nothing anywhere: the run's batch says through it how
+// far it got and what the program's exit code was, and nothing is left to remove.
+constexpr std::string_view kRedirectionLog = "SHELL:Redirect output to ";
+constexpr std::string_view kStartMark = "Z:\\CARTIVO\\START";
+constexpr std::string_view kExitMark = "Z:\\CARTIVO\\EXIT.";
+// The exit code in decimal, as the lines of ExitCodeDigits leave it.
+constexpr std::string_view kExitCodeText = "%CVH%%CVT%%CVU%";
+
+// Batch lines that leave the exit code of the program just ended, 1 to 255, in decimal in
+// kExitCodeText. DOSBox's batches have no arithmetic, only "if errorlevel N" (the code is at
+// least N), and take N modulo 256: no test asks for more than 255.
+std::string ExitCodeDigits() {
+    std::string lines =
+        "set CVH=\nset CVT=\nset CVU=0\n"
+        "if errorlevel 100 set CVH=1\nif errorlevel 100 set CVT=0\n"
+        "if errorlevel 200 set CVH=2\n";
+    for (int digit = 1; digit <= 9; ++digit) {
+        // From 200 up the tens stop at 5: a test of 260 or more would wrap round.
+        lines += std::string(digit >= 6 ? "if not errorlevel 200 " : "") + "if errorlevel %CVH%" +
+                 std::to_string(digit) + "0 set CVT=" + std::to_string(digit) + "\n";
+    }
+    for (int digit = 1; digit <= 9; ++digit) {
+        // From 250 up the units stop at 5, for the same reason.
+        lines += std::string(digit >= 6 ? "if not errorlevel 250 " : "") +
+                 "if errorlevel %CVH%%CVT%" + std::to_string(digit) +
+                 " set CVU=" + std::to_string(digit) + "\n";
+    }
+    return lines;
+}
+
+// Lines that DOSBox, or a library it loads, prints on runs that go well: never the line that
+// a box quotes.
+bool IsKnownNoise(std::string_view line) {
+    constexpr std::string_view kNoise[] = {
+        "ALSA lib ",
+        "ALSA:",
+        "MIXER:Can't open audio",
+        "MIXER:Got different values from SDL",
+        "MIDI:Opened device:",
+        "CONFIG:",
+        "SHELL:Redirect ",
+        "DOSBox version ",
+        "Copyright 2002-",
+        "Your fullscreen resolution can NOT be determined",
+        "Please edit the configuration file if this value is wrong",
+    };
+    return line == "---" ||
+           std::any_of(std::begin(kNoise), std::end(kNoise),
+                       [&](std::string_view noise) { return line.starts_with(noise); });
+}
+
+// A memory file holding the text, which DOSBox reads as /dev/fd/N: nothing in the prefix to
+// remove, whatever ends first.
+UniqueFd ConfigurationDescriptor(std::string_view text) {
+    UniqueFd fd(::memfd_create("cartivo-dosbox-run", MFD_CLOEXEC));
+    if (!fd.valid())
+        ThrowFromErrno(errno, "Cannot hand DOSBox its configuration:", "memfd_create");
+    if (const int error = WriteAll(fd.get(), text))
+        ThrowFromErrno(error, "Cannot hand DOSBox its configuration:", "memfd write");
+    return fd;
+}
+
+std::string DescriptorPath(const UniqueFd& fd) {
+    return "/dev/fd/" + std::to_string(fd.get());
+}
 
 constexpr std::string_view kRunFilePrefix = "dosbox-run-";
 constexpr std::string_view kRunFileSuffix = ".conf";
@@ -138,34 +219,6 @@ bool ProcessIsGone(pid_t pid) {
     return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-// Writes a new run file under a name no entry has, never through one: a link planted at a
-// run file's name would lead the writing to its target. Returns the file written.
-fs::path WriteNewRunFile(const fs::path& prefix, int& count, std::string_view text) {
-    constexpr int kNameTries = 1000;
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const fs::path file =
-            prefix / (std::string(kRunFilePrefix) + std::to_string(getpid()) + "-" +
-                      std::to_string(++count) + std::string(kRunFileSuffix));
-        UniqueFd fd(
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!fd.valid() && errno == EEXIST)
-            continue;
-        if (!fd.valid())
-            ThrowFromErrno(errno, "Cannot write the DOSBox configuration", file.string());
-        int error = WriteAll(fd.get(), text);
-        if (::close(fd.Release()) != 0 && !error)
-            error = errno;
-        if (error) {
-            ::unlink(file.c_str());
-            ThrowFromErrno(error, "Cannot write the DOSBox configuration", file.string());
-        }
-        return file;
-    }
-    throw HostError(HostErrorNumber::PathFileAccessError,
-                    "Cannot write the DOSBox configuration in " + prefix.string() +
-                        ": every name tried is taken");
-}
-
 // The lines of a text that hold more than blanks, without their trailing blanks.
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -178,12 +231,20 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
+bool HasLine(const std::vector<std::string_view>& lines, std::string_view wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
 }  // namespace
 
 std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord) {
     const std::vector<std::string_view> lines = Lines(end.errorOutput);
+    // DOSBox's own fatal error says most, whatever the end; otherwise the last line that is
+    // not what every run prints.
+    const auto fatal = std::find_if(lines.rbegin(), lines.rend(), [](std::string_view line) {
+        return line.starts_with("Exit to error");
+    });
     std::string how;
-    std::string_view errorLine;
     if (end.signal != 0) {
         // sigdescr_np, unlike strsignal, may be called from the watcher's thread.
         const char* name = ::sigdescr_np(end.signal);
@@ -191,22 +252,62 @@ std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& 
               (name ? " (" + std::string(name) + ")" : std::string());
     } else if (end.exitCode != 0) {
         how = "it ended with exit status " + std::to_string(end.exitCode);
-    } else {
-        // DOSBox ends on its own fatal errors with status 0, after saying so on this line.
-        const auto fatal = std::find_if(lines.rbegin(), lines.rend(), [](std::string_view line) {
-            return line.starts_with("Exit to error");
-        });
-        if (fatal == lines.rend())
-            return std::nullopt;
+    } else if (fatal != lines.rend()) {
         how = "it stopped on an error (exit status 0)";
-        errorLine = *fatal;
+    } else {
+        return std::nullopt;
     }
-    if (errorLine.empty() && !lines.empty())
-        errorLine = lines.back();
+    std::string_view errorLine;
+    if (fatal != lines.rend()) {
+        errorLine = *fatal;
+    } else {
+        const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](std::string_view line) { return !IsKnownNoise(line); });
+        if (last != lines.rend())
+            errorLine = *last;
+    }
     std::string text = "DOSBox failed while running " + VisibleText(programWord) + ": " + how + ".";
     text += errorLine.empty() ? std::string("\rIt wrote no error message.")
                               : "\rIts last error line: " + VisibleText(errorLine);
     return text;
+}
+
+std::optional<int> DosExitCode(std::string_view output) {
+    const std::string mark = std::string(kRedirectionLog) + std::string(kExitMark);
+    const std::vector<std::string_view> lines = Lines(output);
+    const auto logged = std::find_if(lines.rbegin(), lines.rend(),
+                                     [&](std::string_view line) { return line.starts_with(mark); });
+    if (logged == lines.rend())
+        return std::nullopt;
+    const std::string_view digits = logged->substr(mark.size());
+    if (digits.empty() || digits.size() > 3 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int code = std::stoi(std::string(digits));
+    return code >= 1 && code <= 255 ? std::optional<int>(code) : std::nullopt;
+}
+
+std::optional<std::string> DosRunReport(const TaskEnd& end, const std::string& programWord,
+                                        const fs::path& userConfiguration) {
+    if (std::optional<std::string> failure = DosBoxFailure(end, programWord))
+        return failure;
+    // Only output kept whole shows that the run's batch never began; a long run's tail may
+    // have lost its first lines.
+    const bool whole = end.errorOutput.size() < TaskTable::kErrorTailBytes;
+    if (whole &&
+        !HasLine(Lines(end.errorOutput), std::string(kRedirectionLog) + std::string(kStartMark))) {
+        std::string text = "DOSBox ended before it started " + VisibleText(programWord) + ".";
+        if (!userConfiguration.empty()) {
+            text += "\rThe [autoexec] section of " + VisibleText(userConfiguration.string()) +
+                    " runs before Cartivo's own lines, and ends DOSBox there (an exit does).";
+        }
+        return text;
+    }
+    if (const std::optional<int> code = DosExitCode(end.errorOutput)) {
+        return "DOS program " + VisibleText(programWord) + " ended with exit code " +
+               std::to_string(*code) + ".";
+    }
+    return std::nullopt;
 }
 
 void RemoveStaleRunFiles(const fs::path& prefix) {
@@ -219,21 +320,6 @@ void RemoveStaleRunFiles(const fs::path& prefix) {
         }
     }
 }
-
-// The two run files of one start; removed when DOSBox does not start after all.
-struct DosBox::RunFiles {
-    RunFiles() = default;
-    RunFiles(RunFiles&& other) noexcept : files(std::exchange(other.files, {})) {}
-    RunFiles& operator=(RunFiles&&) = delete;
-    ~RunFiles() {
-        for (const fs::path& file : files)
-            ::unlink(file.c_str());
-    }
-    // DOSBox's end removes them from now on.
-    std::vector<fs::path> Release() { return std::exchange(files, {}); }
-
-    std::vector<fs::path> files;  // Cartivo's defaults, then the run's own
-};
 
 DosBox::DosBox(DriveMap& drives, TaskTable& tasks, EndReports& reports)
     : drives_(drives), tasks_(tasks), reports_(reports) {
@@ -268,45 +354,44 @@ int DosBox::Start(const FoundProgram& program, const std::string& programWord,
                                                           "takes at most 126");
     }
     const fs::path dosbox = FindDosBox(programWord);
-    return Launch(dosbox, WriteRunFiles(program, programWord, tail), programWord, options);
+    return Launch(dosbox, RunConfiguration(program, programWord, tail), programWord, options);
 }
 
-DosBox::RunFiles DosBox::WriteRunFiles(const FoundProgram& program, const std::string& programWord,
-                                       std::string_view tail) {
-    const std::string configuration = RunConfiguration(program, programWord, tail);
-    RunFiles runFiles;
-    runFiles.files.push_back(WriteNewRunFile(drives_.prefix(), runFileCount_, kDosBoxDefaults));
-    runFiles.files.push_back(WriteNewRunFile(drives_.prefix(), runFileCount_, configuration));
-    return runFiles;
-}
-
-int DosBox::Launch(const fs::path& dosbox, RunFiles runFiles, const std::string& programWord,
-                   TaskOptions options) {
-    // Settings are read in this order, a later one winning: ours, the user's, the run's, whose
-    // [autoexec] then comes last.
-    std::vector<std::string> arguments = {"dosbox", "-conf", runFiles.files[0].string()};
-    const fs::path userConfiguration = drives_.prefix() / "dosbox.conf";
+int DosBox::Launch(const fs::path& dosbox, const std::string& runConfiguration,
+                   const std::string& programWord, TaskOptions options) {
+    // Settings are read in this order, a later one winning: ours, the user's, the run's. Their
+    // [autoexec] lines run in the same order, so the run's come after the user's.
+    const UniqueFd defaults = ConfigurationDescriptor(kDosBoxDefaults);
+    const UniqueFd run = ConfigurationDescriptor(runConfiguration);
+    std::vector<std::string> arguments = {"dosbox", "-conf", DescriptorPath(defaults)};
+    fs::path userConfiguration = drives_.prefix() / "dosbox.conf";
     if (IsRegularFile(userConfiguration))
         arguments.insert(arguments.end(), {"-conf", userConfiguration.string()});
-    arguments.insert(arguments.end(), {"-conf", runFiles.files[1].string()});
+    else
+        userConfiguration.clear();
+    arguments.insert(arguments.end(), {"-conf", DescriptorPath(run)});
 
-    // DOSBox's standard error is always read, for the box that a failure gets; a pipe keeps
-    // only its tail, since what DOSBox writes there has no bound.
+    // DOSBox's output is always read, for the box that a failure gets: 0.74 writes its own
+    // fatal errors on standard output, the rest on standard error. A pipe keeps only its
+    // tail, since what DOSBox writes has no bound.
     int pipeEnds[2] = {-1, -1};
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         ThrowFromErrno(errno, "Cannot read the errors of", "DOSBox");
-    UniqueFd errorRead(pipeEnds[0]);
-    const UniqueFd errorWrite(pipeEnds[1]);
-    const pid_t pid = Spawn(dosbox, arguments, drives_.CurrentLocation().native, errorWrite,
-                            ChildEnvironment(std::nullopt, drives_.prefix()));
+    UniqueFd outputRead(pipeEnds[0]);
+    const UniqueFd outputWrite(pipeEnds[1]);
+    const pid_t pid = Spawn(dosbox, arguments, drives_.CurrentLocation().native, outputWrite,
+                            ChildEnvironment(std::nullopt, drives_.prefix()),
+                            {true, {defaults.get(), run.get()}});
     EndReports& reports = reports_;
     return tasks_.Add(
-        pid, programWord + " in DOSBox", std::move(errorRead),
-        [files = runFiles.Release(), programWord, &reports](const TaskEnd& end) {
-            for (const fs::path& file : files)
-                ::unlink(file.c_str());
-            if (std::optional<std::string> failure = DosBoxFailure(end, programWord))
-                reports.Add(std::move(*failure));
+        pid, programWord + " in DOSBox", std::move(outputRead),
+        [programWord, userConfiguration, &reports](TaskEnd& end) {
+            if (std::optional<std::string> report =
+                    DosRunReport(end, programWord, userConfiguration))
+                reports.Add(std::move(*report));
+            // DOSBox itself ended well: its end is the DOS program's.
+            if (end.signal == 0 && end.exitCode == 0)
+                end.exitCode = DosExitCode(end.errorOutput).value_or(0);
         },
         options.followUp);
 }
@@ -335,6 +420,8 @@ std::string DosBox::RunConfiguration(const FoundProgram& program, const std::str
         programDrive = where->drive;
     }
 
+    // The user's [autoexec] has run by now, and may have taken any letter, drive or folder:
+    // each of ours is mounted again, quietly, and the run goes to its own folder.
     std::string text = "[autoexec]\n@echo off\n";
     for (char letter : drives_.Letters()) {
         if (letter == 'Z')
@@ -356,13 +443,23 @@ std::string DosBox::RunConfiguration(const FoundProgram& program, const std::str
             }
             continue;
         }
-        text += "mount " + std::string(1, letter) + " \"" + DoublePercents(root.string()) + "\"\n";
+        const std::string drive(1, letter);
+        text += "mount -u " + drive + " > nul\n";
+        text += "mount " + drive + " \"" + DoublePercents(root.string()) + "\" > nul\n";
     }
     std::string directory = current.DosText().substr(2);
     text += std::string(1, current.drive) + ":\n";
     text += "cd " + DoublePercents(directory) + "\n";
-    // Without call, a .BAT would end DOSBox's own batch here and never reach the exit.
+    text += "rem > " + std::string(kStartMark) + "\n";
+    // Without call, a .BAT would end DOSBox's own batch here and never reach what follows.
     text += "call " + DoublePercents(command) + DoublePercents(tail) + "\n";
+    text += "if not errorlevel 1 exit\n";
+    // Any other end leaves the program's last screen for the player to read.
+    text += ExitCodeDigits();
+    text += "rem > " + std::string(kExitMark) + std::string(kExitCodeText) + "\n";
+    text += "echo " + DoublePercents(programWord) + " ended with exit code " +
+            std::string(kExitCodeText) + ". A key closes DOSBox.\n";
+    text += "pause > nul\n";
     text += "exit\n";
     return text;
 }

@@ -18,12 +18,13 @@ struct FoundProgram;
 struct TaskOptions;
 
 // DOS programs run inside DOSBox, with every drive it can take mounted under its own letter.
-// Each start writes two run files into the prefix (Cartivo's defaults, then the mounts and the
-// command), which go when DOSBox ends, or at the next start after the launcher that wrote
-// them has gone.
+// Each start hands DOSBox two configurations (Cartivo's defaults, then the mounts and the
+// command) as memory files that it reads through descriptors: nothing is written into the
+// prefix, so nothing stays there, whatever ends first.
 class DosBox {
 public:
-    // Failures of DOSBox after a start go to `reports`. Removes stale run files.
+    // Failures of DOSBox after a start, and DOS programs that end with an exit code other
+    // than 0, go to `reports`. Removes the run files that earlier versions left.
     DosBox(DriveMap& drives, TaskTable& tasks, EndReports& reports);
 
     // Starts the DOS program inside DOSBox; `tail` is the command tail as DOS takes it.
@@ -35,20 +36,16 @@ public:
     bool CanOpen(std::string_view dosPath) const;
 
 private:
-    struct RunFiles;
-
-    // The text of the run file: the mounts, the current folder and the command.
+    // The run's own configuration: the mounts, the current folder, the command, and what
+    // follows the program's end.
     std::string RunConfiguration(const FoundProgram& program, const std::string& programWord,
                                  std::string_view tail) const;
-    RunFiles WriteRunFiles(const FoundProgram& program, const std::string& programWord,
-                           std::string_view tail);
-    int Launch(const std::filesystem::path& dosbox, RunFiles runFiles,
+    int Launch(const std::filesystem::path& dosbox, const std::string& runConfiguration,
                const std::string& programWord, TaskOptions options);
 
     DriveMap& drives_;
     TaskTable& tasks_;
     EndReports& reports_;
-    int runFileCount_ = 0;
 };
 
 // The dosbox on PATH that may be run; `programWord` names the program that needs it in the
@@ -57,10 +54,23 @@ std::filesystem::path FindDosBox(const std::string& programWord);
 
 // What a box says about DOSBox's end, when it failed: ended by a signal, with an exit status
 // other than 0, or (as DOSBox does for its own fatal errors) with status 0 after an "Exit to
-// error" line on its standard error. Nothing for a normal end, whatever else it printed.
+// error" line. The box quotes that line, or else the last line that is not what DOSBox and
+// its libraries print on every run. Nothing for a normal end, whatever else it printed.
+// `end` holds both of DOSBox's output streams.
 std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord);
 
-// Removes the DOSBox run files in the prefix whose launcher process has ended.
+// The exit code of the DOS program as the run's batch logged it on DOSBox's output, when it
+// was not 0.
+std::optional<int> DosExitCode(std::string_view output);
+
+// What a box says when the run did not go as it should: DOSBox failed, it ended before it
+// started the program (the [autoexec] of the user's configuration, when there is one, ended
+// it), or the program ended with an exit code other than 0. Nothing for a run that went well.
+std::optional<std::string> DosRunReport(const TaskEnd& end, const std::string& programWord,
+                                        const std::filesystem::path& userConfiguration);
+
+// Removes the DOSBox run files that earlier versions wrote into the prefix, once their
+// launcher process has ended: its DOSBox read them at its start.
 void RemoveStaleRunFiles(const std::filesystem::path& prefix);
 
 }  // namespace cartivo::host

@@ -136,12 +136,18 @@ std::vector<std::string> ChildEnvironment(std::optional<std::string_view> comman
 
 pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
             const fs::path& workingFolder, const UniqueFd& errorOutput,
-            const std::vector<std::string>& environment) {
+            const std::vector<std::string>& environment, const ChildDescriptors& more) {
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (errorOutput.valid()) {
         posix_spawn_file_actions_adddup2(actions.get(), errorOutput.get(), STDERR_FILENO);
+        if (more.outputToErrorToo)
+            posix_spawn_file_actions_adddup2(actions.get(), errorOutput.get(), STDOUT_FILENO);
     }
+    // A descriptor duplicated onto itself loses its close-on-exec flag in the child alone, so
+    // no other program started meanwhile inherits it.
+    for (const int fd : more.kept)
+        posix_spawn_file_actions_adddup2(actions.get(), fd, fd);
     posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
 
     std::vector<char*> argv = PointersTo(arguments);

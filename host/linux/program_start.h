@@ -70,11 +70,20 @@ std::vector<std::filesystem::path> PathFolders();
 std::vector<std::string> ChildEnvironment(std::optional<std::string_view> commandLine,
                                           const std::filesystem::path& prefix);
 
+// What a started program gets besides its own standard output and an empty standard input.
+struct ChildDescriptors {
+    // Takes standard output as well as standard error, for a program that reports its own
+    // fatal errors on standard output.
+    bool outputToErrorToo = false;
+    // Open descriptors that the program keeps at their own numbers, to open as /dev/fd/N.
+    std::vector<int> kept;
+};
+
 // Starts the program in the folder, its standard input empty and its standard error into
 // `errorOutput` when that is open. Returns its process id.
 pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
             const std::filesystem::path& workingFolder, const UniqueFd& errorOutput,
-            const std::vector<std::string>& environment);
+            const std::vector<std::string>& environment, const ChildDescriptors& more = {});
 
 // Where the current executable lives.
 std::filesystem::path OwnProgramFolder();

@@ -67,15 +67,17 @@ TaskTable::~TaskTable() {
 }
 
 int TaskTable::Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
-                   std::function<void(const TaskEnd&)> onEnd, TaskFollowUp followUp) {
+                   std::function<void(TaskEnd&)> onEnd, TaskFollowUp followUp) {
     // A child nobody watches would run on unseen and stay a zombie: it is ended here. The
     // error thrown reports it, so the clean-up is told of no failure of its own.
     auto endUnwatched = [&](int error) {
         ::kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        if (onEnd)
-            onEnd(TaskEnd{});
+        if (onEnd) {
+            TaskEnd end;
+            onEnd(end);
+        }
         ThrowFromErrno(error, "Cannot watch the started program", program);
     };
     UniqueFd pidFd(OpenPidFd(pid));
@@ -188,8 +190,12 @@ void TaskTable::WatchLoop() {
             [[maybe_unused]] auto got = ::read(wakeUp_.get(), &count, sizeof count);
         }
 
-        std::vector<std::pair<int, TaskEnd>> ended;
-        std::vector<std::pair<std::function<void(const TaskEnd&)>, TaskEnd>> cleanUps;
+        struct Ended {
+            int id;
+            TaskEnd end;
+            std::function<void(TaskEnd&)> cleanUp;
+        };
+        std::vector<Ended> ended;
         {
             std::lock_guard lock(mutex_);
             for (std::size_t i = 1; i < watched.size(); ++i) {
@@ -202,29 +208,29 @@ void TaskTable::WatchLoop() {
                     ReadErrorPipe(it->second);
                     continue;
                 }
-                ended.emplace_back(it->first, Reap(it->second));
-                if (it->second.onEnd)
-                    cleanUps.emplace_back(std::exchange(it->second.onEnd, nullptr),
-                                          ended.back().second);
+                ended.push_back(
+                    {it->first, Reap(it->second), std::exchange(it->second.onEnd, nullptr)});
             }
         }
         if (ended.empty())
             continue;
         // Clean-ups run unlocked, and before anyone learns of the end, so a waiting caller
         // finds them done.
-        for (const auto& [cleanUp, end] : cleanUps)
-            cleanUp(end);
+        for (Ended& one : ended) {
+            if (one.cleanUp)
+                one.cleanUp(one.end);
+        }
         {
             std::lock_guard lock(mutex_);
-            for (auto& [id, end] : ended) {
-                auto it = tasks_.find(id);
+            for (Ended& one : ended) {
+                auto it = tasks_.find(one.id);
                 if (it == tasks_.end())
                     continue;
                 // Nobody will ask for a detached task's end, so it is forgotten at once.
                 if (it->second.followUp == TaskFollowUp::Detached)
                     tasks_.erase(it);
                 else
-                    it->second.end = std::move(end);
+                    it->second.end = std::move(one.end);
             }
         }
         ended_.notify_all();

@@ -28,11 +28,12 @@ public:
     // errorOutput, when valid, receives the child's standard error: a file, read whole at the
     // end, or the read end of a pipe, of which only the last kErrorTailBytes are kept, for a
     // program whose output has no bound. onEnd runs on the watcher thread once the child has
-    // been reaped, with its end, before anyone waiting learns of it.
+    // been reaped, with its end, before anyone waiting learns of it; what it changes in the
+    // end is what a waiting caller gets (DOSBox's end carries the DOS program's exit code).
     // The program's name goes into the message when the child cannot be watched; the child
     // is then ended and its clean-up run before the error is thrown.
     int Add(pid_t pid, const std::string& program, UniqueFd errorOutput,
-            std::function<void(const TaskEnd&)> onEnd, TaskFollowUp followUp);
+            std::function<void(TaskEnd&)> onEnd, TaskFollowUp followUp);
     // The task's end, after which an awaited task is forgotten; nothing when it still runs
     // after the limit. An id that names no task is a programming error (std::logic_error).
     std::optional<TaskEnd> Wait(int task, std::chrono::milliseconds limit);
@@ -52,7 +53,7 @@ private:
         UniqueFd errorOutput;
         UniqueFd errorPipe;
         std::string errorTail;
-        std::function<void(const TaskEnd&)> onEnd;
+        std::function<void(TaskEnd&)> onEnd;
         TaskFollowUp followUp = TaskFollowUp::Detached;
         std::optional<TaskEnd> end;
     };

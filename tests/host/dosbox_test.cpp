@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
 #include "host/linux/dosbox.h"
 #include "host/linux/linux_host.h"
+#include "host/linux/task_table.h"
 #include "tests/support/temp_prefix.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -387,6 +396,17 @@ TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
     EXPECT_EQ(texts.size(), 1u) << "each failure is reported once";
 }
 
+// What DOSBox 0.74 and its libraries print on a run without sound hardware that goes well.
+const std::string noise =
+    "ALSA lib seq_hw.c:466:(snd_seq_hw_open) open /dev/snd/seq failed: No such file\n"
+    "DOSBox version 0.74-3\nCopyright 2002-2019 DOSBox Team, published under GNU GPL.\n---\n"
+    "CONFIG:Loading primary settings from config file /dev/fd/3\n"
+    "Your fullscreen resolution can NOT be determined, it's assumed to be 1024x768.\n"
+    "Please edit the configuration file if this value is wrong.\n"
+    "ALSA:Can't open sequencer\n"
+    "MIXER:Can't open audio: No available audio device , running in nosound mode.\n"
+    "MIDI:Opened device:none\nSHELL:Redirect output to nul\n";
+
 TEST(DosBoxFailureTest, OnlyAnAbnormalEndOrDosBoxsOwnFatalErrorIsAFailure) {
     const std::string alsa =
         "ALSA lib seq_hw.c:466:(snd_seq_hw_open) open /dev/snd/seq failed: No such file\n";
@@ -408,6 +428,18 @@ TEST(DosBoxFailureTest, OnlyAnAbnormalEndOrDosBoxsOwnFatalErrorIsAFailure) {
          "detected ***: terminated"},
         {{137, 9, ""}, "it was ended by signal 9 (Killed).\rIt wrote no error message."},
         {{1, 0, "bad\x1b[0m\r\n"}, "it ended with exit status 1.\rIts last error line: bad^[[0m"},
+        // What every run without sound hardware prints is never the line quoted.
+        {{137, 9, noise}, "it was ended by signal 9 (Killed).\rIt wrote no error message."},
+        {{134, 6, "*** stack smashing detected ***: terminated\n" + noise},
+         "it was ended by signal 6 (Aborted).\rIts last error line: *** stack smashing "
+         "detected ***: terminated"},
+        // DOSBox's own fatal error, on its standard output, is quoted whatever the end.
+        {{0, 0, noise + "Exit to error: DynrecCore: illegal option in dyn_grp4_eb\n\n"},
+         "it stopped on an error (exit status 0).\rIts last error line: Exit to error: "
+         "DynrecCore: illegal option in dyn_grp4_eb"},
+        {{139, 11, "Exit to error: CPU:GRP5:Illegal Unhandled Interrupt Called\n" + noise},
+         "it was ended by signal 11 (Segmentation fault).\rIts last error line: Exit to error: "
+         "CPU:GRP5:Illegal Unhandled Interrupt Called"},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> text = DosBoxFailure(c.end, "genem.exe");
@@ -415,6 +447,68 @@ TEST(DosBoxFailureTest, OnlyAnAbnormalEndOrDosBoxsOwnFatalErrorIsAFailure) {
         if (text) {
             EXPECT_EQ(*text, "DOSBox failed while running genem.exe: " + *c.says);
         }
+    }
+}
+
+// The run's batch logs how far it got and the program's exit code through redirections to
+// DOSBox's own drive Z:, which writes nothing.
+TEST(DosRunReportTest, TheBatchsLogSaysWhetherTheProgramStartedAndHowItEnded) {
+    const std::string started = noise + "SHELL:Redirect output to Z:\\CARTIVO\\START\n";
+    const fs::path user = "/home/player/.cartivo/dosbox.conf";
+    struct Case {
+        const char* name;
+        TaskEnd end;
+        fs::path userConfiguration;
+        std::optional<int> exitCode;
+        std::optional<std::string> says;
+    };
+    const Case cases[] = {
+        {"a run that went well", {0, 0, started}, user, std::nullopt, std::nullopt},
+        {"exit code 3",
+         {0, 0, started + "SHELL:Redirect output to Z:\\CARTIVO\\EXIT.3\n" + noise},
+         {},
+         3,
+         "DOS program genem.exe ended with exit code 3."},
+        {"exit code 255",
+         {0, 0, started + "SHELL:Redirect output to Z:\\CARTIVO\\EXIT.255\n"},
+         {},
+         255,
+         "DOS program genem.exe ended with exit code 255."},
+        {"a mark that is no exit code",
+         {0, 0,
+          started + "SHELL:Redirect output to Z:\\CARTIVO\\EXIT.\n"
+                    "SHELL:Redirect output to Z:\\CARTIVO\\EXIT.1000\n"},
+         {},
+         std::nullopt,
+         std::nullopt},
+        {"an exit in the user's [autoexec]",
+         {0, 0, noise},
+         user,
+         std::nullopt,
+         "DOSBox ended before it started genem.exe.\rThe [autoexec] section of "
+         "/home/player/.cartivo/dosbox.conf runs before Cartivo's own lines, and ends DOSBox "
+         "there (an exit does)."},
+        {"no start without a configuration of the user's",
+         {0, 0, ""},
+         {},
+         std::nullopt,
+         "DOSBox ended before it started genem.exe."},
+        {"a long run whose first lines are gone",
+         {0, 0, std::string(TaskTable::kErrorTailBytes, 'x')},
+         user,
+         std::nullopt,
+         std::nullopt},
+        {"DOSBox's failure comes first",
+         {0, 0, started + "SHELL:Redirect output to Z:\\CARTIVO\\EXIT.3\nExit to error: X\n"},
+         user,
+         3,
+         "DOSBox failed while running genem.exe: it stopped on an error (exit status 0).\rIts "
+         "last error line: Exit to error: X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DosExitCode(c.end.errorOutput), c.exitCode);
+        EXPECT_EQ(DosRunReport(c.end, "genem.exe", c.userConfiguration), c.says);
     }
 }
 
@@ -447,8 +541,304 @@ TEST_F(DosBoxTest, OurFullSpeedDefaultsComeFirstAndTheUsersSettingsWin) {
     test::WriteFile(folder / "SHOW.BAT",
                     "config -get cpu cycles > CYCLES.TXT\r\nconfig -get cpu core > CORE.TXT\r\n");
     RunAndRead("SHOW.BAT");
-    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "max");
+    EXPECT_EQ(ReadFile(folder / "CYCLES.TXT"), "max 105%");
     EXPECT_EQ(ReadFile(folder / "CORE.TXT"), "dynamic");
+}
+
+// The names in the prefix: what a run leaves there beside the drives.
+std::vector<std::string> PrefixEntries(const fs::path& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(prefix))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> kDrivesOnly = {"dosdevices", "drive_c"};
+
+// The text screen as the stand-in copied it at its start: 25 lines of 80 characters, without
+// their trailing blanks, and without the empty lines at the end.
+std::vector<std::string> ScreenLines(const std::string& screen) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at + 80 <= screen.size(); at += 80) {
+        std::string line = screen.substr(at, 80);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\0'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+struct BoxRecorder final : MessageBoxPresenter {
+    std::vector<std::string> texts;
+    int Show(const std::string& text, int, const std::string& title) override {
+        texts.push_back(title + ": " + text);
+        return box::PressedOk;
+    }
+};
+
+TEST_F(DosBoxTest, TheProgramStartsOnAClearedScreenAndWhatTheUsersLinesPrintStaysTheirs) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> userConfiguration;
+        std::vector<std::string> screen;
+    };
+    const Case cases[] = {
+        {"no configuration of the user's", std::nullopt, {}},
+        {"one that prints a line",
+         "[autoexec]\necho Hello from dosbox.conf\n",
+         {"Hello from dosbox.conf"}},
+    };
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.userConfiguration)
+            test::WriteFile(prefix.path() / "dosbox.conf", *c.userConfiguration);
+        EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
+        // Neither DOSBox's banner nor the mounts, which name the prefix's native folders.
+        EXPECT_EQ(ScreenLines(ReadFile(folder / "SCREEN.TXT")), c.screen);
+    }
+}
+
+// A configuration copied from elsewhere mounts its own C: and changes to it; its other lines
+// run, and the emulator still runs from the prefix's drives, in its folder, with its tail.
+TEST_F(DosBoxTest, TheUsersAutoexecCannotTakeTheRunsDrivesOrFolder) {
+    const fs::path elsewhere = prefix.path() / "elsewhere";
+    fs::create_directories(elsewhere / "GAMES");
+    const fs::path d = prefix.AddDrive('D', prefix.path() / "roms");
+    fs::create_directories(d);
+    test::WriteFile(prefix.path() / "dosbox.conf", "[autoexec]\nmount c \"" + elsewhere.string() +
+                                                       "\"\nmount d \"" + elsewhere.string() +
+                                                       "\"\nc:\ncd GAMES\nkeyb fr\n");
+    host.ChangeDirectory("C:\\SEGA\\GENEM");
+    test::WriteFile(d / "GAME.BIN", "the cartridge");
+    EXPECT_EQ(RunAndRead("genem.exe -frame 2 D:\\GAME.BIN"),
+              " -frame 2 D:\\GAME.BIN\r\nC:\\SEGA\\GENEM\r\n");
+    EXPECT_EQ(ReadFile(folder / "TAILCOPY.BIN"), "the cartridge") << "D: is the prefix's too";
+    // The user's lines print what they print; the run's own mounts stay quiet.
+    const std::string screen = ReadFile(folder / "SCREEN.TXT");
+    ASSERT_FALSE(ScreenLines(screen).empty());
+    EXPECT_EQ(ScreenLines(screen).back(), "Keyboard layout fr loaded for codepage 858")
+        << "keyb ran";
+    EXPECT_EQ(screen.find("drive_c"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("/roms"), std::string::npos) << screen;
+    EXPECT_TRUE(fs::is_empty(elsewhere / "GAMES"));
+    EXPECT_EQ(
+        PrefixEntries(prefix.path()),
+        (std::vector<std::string>{"dosbox.conf", "dosdevices", "drive_c", "elsewhere", "roms"}));
+}
+
+// An exit among the user's lines ends DOSBox before the emulator: that is said.
+TEST_F(DosBoxTest, AUserAutoexecThatEndsDosBoxFirstIsReported) {
+    BoxRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    test::WriteFile(prefix.path() / "dosbox.conf", "[autoexec]\nkeyb fr\nexit\n");
+    watched.ChangeDirectory("C:\\SEGA\\GENEM");
+    const int task = watched.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
+                                          ErrorOutput::Inherit, TaskFollowUp::Awaited);
+    ASSERT_TRUE(watched.WaitForTask(task, 60s));
+    watched.ReportTaskFailures();
+    EXPECT_FALSE(fs::exists(folder / "TAILOUT.TXT"));
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{
+                  "DOSBox: DOSBox ended before it started genem.exe.\rThe [autoexec] section of " +
+                  (prefix.path() / "dosbox.conf").string() +
+                  " runs before Cartivo's own lines, and ends DOSBox there (an exit does)."});
+}
+
+// DOSBox 0.74 writes its own fatal error on its standard output and ends with status 0.
+TEST_F(DosBoxTest, DosBoxsOwnFatalErrorIsReportedWithItsLine) {
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "BADOP.COM", folder / "BADOP.COM");
+    BoxRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    watched.ChangeDirectory("C:\\SEGA\\GENEM");
+    const int task = watched.StartProgram("BADOP.COM", WindowStyle::Normal, ErrorOutput::Inherit,
+                                          TaskFollowUp::Awaited);
+    ASSERT_TRUE(watched.WaitForTask(task, 60s));
+    watched.ReportTaskFailures();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{
+                               "DOSBox: DOSBox failed while running BADOP.COM: it stopped on an "
+                               "error (exit status 0).\rIts last error line: Exit to error: "
+                               "DynrecCore: illegal option in dyn_grp4_eb"});
+    EXPECT_EQ(PrefixEntries(prefix.path()), kDrivesOnly);
+}
+
+// A display of its own, on which DOSBox opens a real window that takes the player's keys.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            throw std::runtime_error("no pipe for Xvfb");
+        const std::string fd = std::to_string(ends[1]);
+        // Without -noreset the server starts over whenever its last client has gone, and a
+        // DOSBox that comes meanwhile finds no display.
+        std::vector<std::string> words = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                          "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int result = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (result == 0 && ::read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ends[0]);
+        if (result != 0 || number.empty())
+            throw std::runtime_error("Xvfb did not start");
+        Remember("DISPLAY", ":" + number);
+        Remember("SDL_VIDEODRIVER", "x11");
+    }
+    ~VirtualDisplay() {
+        ::kill(xvfb_, SIGTERM);
+        ::waitpid(xvfb_, nullptr, 0);
+        for (const auto& [name, value] : previous_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+    // Presses a key in DOSBox's window, as the player does, until the task ends; gives its
+    // end. SDL makes its window anew as it sets its mode, and the window goes as soon as the
+    // key has closed DOSBox: xdotool may then fail although the key came through.
+    static std::optional<TaskEnd> PressKeyUntilTheEnd(Host& host, int task) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            [[maybe_unused]] const int status = std::system(
+                "timeout 10 xdotool search --sync --onlyvisible --class dosbox "
+                "windowfocus --sync key space 2>/dev/null");
+            if (std::optional<TaskEnd> end = host.WaitForTask(task, 5s))
+                return end;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Remember(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        previous_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    pid_t xvfb_ = -1;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
+};
+
+// A program that fails leaves its last screen for the player until a key closes DOSBox, and
+// Cartivo learns its exit code; one that ends well closes DOSBox at once.
+TEST_F(DosBoxTest, AnExitCodeOtherThanZeroWaitsForAKeyAndIsReported) {
+    VirtualDisplay display;
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "EXITCODE.COM", folder / "EXITCODE.COM");
+    BoxRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    watched.ChangeDirectory("C:\\SEGA\\GENEM");
+    for (const int code : {3, 0, 10, 105, 199, 250, 255}) {
+        SCOPED_TRACE(code);
+        const int task =
+            watched.StartProgram("EXITCODE.COM " + std::to_string(code), WindowStyle::Normal,
+                                 ErrorOutput::Inherit, TaskFollowUp::Awaited);
+        std::optional<TaskEnd> end;
+        if (code != 0) {
+            end = watched.WaitForTask(task, 3s);
+            EXPECT_FALSE(end) << "DOSBox closed on its own";
+            if (!end)
+                end = VirtualDisplay::PressKeyUntilTheEnd(watched, task);
+        } else {
+            end = watched.WaitForTask(task, 30s);
+        }
+        ASSERT_TRUE(end) << "DOSBox did not close";
+        EXPECT_EQ(end->exitCode, code);
+        watched.ReportTaskFailures();
+        if (code == 0) {
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], "DOSBox: DOS program EXITCODE.COM ended with exit code " +
+                                          std::to_string(code) + ".");
+        }
+        boxes.texts.clear();
+        EXPECT_EQ(PrefixEntries(prefix.path()), kDrivesOnly);
+    }
+}
+
+// The DOSBoxes whose current folder is the given one, zombies left out.
+std::vector<pid_t> DosBoxesIn(const fs::path& folder) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        const std::string command = ReadFile(entry.path() / "cmdline");
+        if (fs::path(command.c_str()).filename() != "dosbox" ||
+            fs::read_symlink(entry.path() / "cwd", error) != folder)
+            continue;
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Nothing of a run stays in the prefix, whatever ends first: the player quits Cartivo and
+// plays on, Cartivo is killed, or DOSBox is.
+TEST_F(DosBoxTest, NothingOfARunStaysInThePrefixWhateverEndsFirst) {
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "BUSYLOOP.COM", folder / "BUSYLOOP.COM");
+    enum class First { Quit, KilledCartivo, KilledDosBox };
+    for (const First first : {First::Quit, First::KilledCartivo, First::KilledDosBox}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        fs::remove(folder / "BUSYGO.TXT");
+        fs::remove(folder / "BUSYOUT.TXT");
+        const auto running = [&] { return fs::exists(folder / "BUSYGO.TXT"); };
+        if (first == First::KilledDosBox) {
+            host.ChangeDirectory("C:\\SEGA\\GENEM");
+            host.StartProgram("BUSYLOOP.COM", WindowStyle::Normal, ErrorOutput::Inherit,
+                              TaskFollowUp::Detached);
+            ASSERT_TRUE(WaitFor(running, 30s));
+            for (const pid_t dosbox : DosBoxesIn(folder))
+                ::kill(dosbox, SIGKILL);
+            ASSERT_TRUE(WaitFor([&] { return host.TaskCount() == 0; }, 30s));
+            EXPECT_FALSE(fs::exists(folder / "BUSYOUT.TXT")) << "DOSBox ended first";
+        } else {
+            const pid_t launcher = ::fork();
+            if (launcher == 0) {
+                LinuxHost own{{prefix.path(), std::vector<fs::path>{}, nullptr, {}}};
+                own.ChangeDirectory("C:\\SEGA\\GENEM");
+                own.StartProgram("BUSYLOOP.COM", WindowStyle::Normal, ErrorOutput::Inherit,
+                                 TaskFollowUp::Detached);
+                if (!WaitFor(running, 30s))
+                    ::_exit(1);
+                if (first == First::Quit)
+                    own.EndProgram();
+                ::raise(SIGKILL);
+            }
+            int status = 0;
+            ::waitpid(launcher, &status, 0);
+            EXPECT_TRUE(first == First::Quit ? WIFEXITED(status) && WEXITSTATUS(status) == 0
+                                             : WIFSIGNALED(status));
+            EXPECT_FALSE(DosBoxesIn(folder).empty()) << "DOSBox plays on";
+            ASSERT_TRUE(WaitFor([&] { return DosBoxesIn(folder).empty(); }, 60s));
+            EXPECT_TRUE(fs::exists(folder / "BUSYOUT.TXT")) << "the program ran to its end";
+        }
+        EXPECT_EQ(PrefixEntries(prefix.path()), kDrivesOnly);
+    }
 }
 
 TEST_F(DosBoxTest, DosBoxWritesNothingIntoTheUsersHome) {
