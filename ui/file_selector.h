@@ -12,6 +12,10 @@
 
 class QPushButton;
 
+namespace cartivo::host {
+class HostError;
+}
+
 namespace cartivo::ui {
 
 class DriveList;
@@ -39,7 +43,8 @@ const FileSelectorDesign& GameFileSelectorDesign();
 const FileSelectorDesign& ExeFileSelectorDesign();
 
 // A modeless tool window for picking a file by drive, directory and file. It is hidden, never
-// closed, so it keeps its lists and its text between showings.
+// closed, so it keeps its lists and its text between showings; each showing reads the drives,
+// the directory and its files again, as they are by then.
 class FileSelector final : public SecondaryWindow {
     Q_OBJECT
 
@@ -52,9 +57,13 @@ public:
 
 protected:
     void OnFirstShowing() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void DriveChanged();
+    // Drive C: in place of a drive that the host says is not ready; other errors are dropped.
+    void FallBackToDriveC(const host::HostError& error);
+    void ReadListsAgain();
     void PickClickedFile();
     void Accept();
 
