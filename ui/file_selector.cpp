@@ -39,6 +39,7 @@ const FileSelectorDesign& GameFileSelectorDesign() {
     static const FileSelectorDesign design{
         .objectName = "GameFileSelector",
         .caption = "Select a Sega Megadrive/Genesis Cartridge Image...",
+        .pickerName = "Pick the cartridge image",
         .screenTwips = QPoint(1290, 2100),
         .pattern = "*.md;*.smd;*.bin;*.zip;*.mgd",
         .acceptCaption = "Ok",
@@ -57,6 +58,7 @@ const FileSelectorDesign& ExeFileSelectorDesign() {
     static const FileSelectorDesign design{
         .objectName = "EXE_FileSelector",
         .caption = "Find out the Emulator...",
+        .pickerName = "Pick the emulator",
         .screenTwips = QPoint(1335, 2790),
         .pattern = "*.exe",
         .acceptCaption = "Select",

@@ -27,7 +27,8 @@ class TextBox;
 struct FileSelectorDesign {
     const char* objectName;
     const char* caption;
-    QPoint screenTwips;  // left, top
+    const char* pickerName;  // what a screen reader says for the button that shows it
+    QPoint screenTwips;      // left, top
     const char* pattern;
     const char* acceptCaption;
     int fileListTop;  // twips
