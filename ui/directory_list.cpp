@@ -13,8 +13,7 @@ namespace cartivo::ui {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kDepthRole = Qt::UserRole + 1;  // the role after the entry's own
 // One level of the tree: an entry starts this much to the right of its parent.
 constexpr int kIndentPixels = 8;
 
@@ -72,8 +71,7 @@ void DirectoryList::Fill() {
     // folders one level below the last.
     auto add = [&](const std::string& text, const std::string& target, int depth, bool open) {
         auto* item = new QListWidgetItem(open ? openFolder_ : closedFolder_, ShownText(text));
-        // The host's bytes, which name the folder even where they are not UTF-8.
-        item->setData(kPathRole, QByteArray::fromStdString(target));
+        item->setData(kEntryRole, QByteArray::fromStdString(target));
         item->setData(kDepthRole, depth);
         addItem(item);
         return item;
@@ -98,7 +96,7 @@ void DirectoryList::Open(QListWidgetItem* item) {
     if (!item)
         return;
     try {
-        SetPath(item->data(kPathRole).toByteArray().toStdString());
+        SetPath(item->data(kEntryRole).toByteArray().toStdString());
     } catch (const host::HostError&) {
         Fill();  // the folder went away: show what is there now
     }

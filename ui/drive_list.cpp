@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/drive_list.h"
 
+#include <QSignalBlocker>
 #include <cctype>
 
 #include "ui/shown_text.h"
@@ -8,12 +9,7 @@
 namespace cartivo::ui {
 
 DriveList::DriveList(host::Host& host, QWidget* parent) : QComboBox(parent), host_(host) {
-    for (const host::DriveInfo& drive : host_.Drives()) {
-        QString text = QString(QChar(std::tolower(drive.letter))) + ":";
-        if (!drive.label.empty())
-            text += " [" + ShownText(drive.label) + "]";
-        addItem(text, QChar(drive.letter));
-    }
+    ReadDrives();
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(); });
 }
 
@@ -28,6 +24,31 @@ void DriveList::SetDrive(const std::string& drive) {
     const int index = findData(letter);
     if (index >= 0)
         setCurrentIndex(index);
+}
+
+void DriveList::ReadDrives() {
+    const QVariant current = currentData();
+    int kept = -1;
+    {
+        // Refilling is no change of drive while the current one stays.
+        const QSignalBlocker quiet(this);
+        clear();
+        for (const host::DriveInfo& drive : host_.Drives()) {
+            QString text = QString(QChar(std::tolower(drive.letter))) + ":";
+            if (!drive.label.empty())
+                text += " [" + ShownText(drive.label) + "]";
+            addItem(text, QChar(drive.letter));
+        }
+        kept = current.isValid() ? findData(current) : 0;
+        setCurrentIndex(kept);
+    }
+    if (kept < 0)
+        SetDrive("c:");
+}
+
+void DriveList::showPopup() {
+    ReadDrives();
+    QComboBox::showPopup();
 }
 
 }  // namespace cartivo::ui

@@ -8,12 +8,6 @@
 
 namespace cartivo::ui {
 
-namespace {
-
-constexpr int kNameRole = Qt::UserRole;
-
-}  // namespace
-
 FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
     : FolderList(host, parent), pattern_(std::move(pattern)) {
     setUniformItemSizes(true);
@@ -26,8 +20,7 @@ void FileList::Fill() {
     try {
         for (const std::string& name : host_.ListFiles(Path(), pattern_)) {
             auto* item = new QListWidgetItem(ShownText(name), this);
-            // The host's bytes, which name the file even where they are not UTF-8.
-            item->setData(kNameRole, QByteArray::fromStdString(name));
+            item->setData(kEntryRole, QByteArray::fromStdString(name));
         }
     } catch (const host::HostError&) {
         // An unreadable folder lists no files.
@@ -36,7 +29,7 @@ void FileList::Fill() {
 
 std::string FileList::FileName() const {
     const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item->data(kNameRole).toByteArray().toStdString()
+    return item && item->isSelected() ? item->data(kEntryRole).toByteArray().toStdString()
                                       : std::string();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
@@ -38,6 +39,7 @@ const FileSelectorDesign& GameFileSelectorDesign() {
     static const FileSelectorDesign design{
         .objectName = "GameFileSelector",
         .caption = "Select a Sega Megadrive/Genesis Cartridge Image...",
+        .pickerName = "Pick the cartridge image",
         .screenTwips = QPoint(1290, 2100),
         .pattern = "*.md;*.smd;*.bin;*.zip;*.mgd",
         .acceptCaption = "Ok",
@@ -56,6 +58,7 @@ const FileSelectorDesign& ExeFileSelectorDesign() {
     static const FileSelectorDesign design{
         .objectName = "EXE_FileSelector",
         .caption = "Find out the Emulator...",
+        .pickerName = "Pick the emulator",
         .screenTwips = QPoint(1335, 2790),
         .pattern = "*.exe",
         .acceptCaption = "Select",
@@ -151,9 +154,29 @@ void FileSelector::DriveChanged() {
     try {
         directoryList_->SetPath(driveList_->Drive());
     } catch (const host::HostError& error) {
-        // A drive that is not ready falls back to C:, which runs this handler again, nested.
-        if (error.number() == host::HostErrorNumber::DeviceUnavailable)
-            driveList_->SetDrive("c:");
+        FallBackToDriveC(error);
+    }
+}
+
+void FileSelector::FallBackToDriveC(const host::HostError& error) {
+    // Choosing C: runs the drive list's change handler again, nested.
+    if (error.number() == host::HostErrorNumber::DeviceUnavailable)
+        driveList_->SetDrive("c:");
+}
+
+void FileSelector::ReadListsAgain() {
+    // Each list keeps its place where it still exists; where it moves, the others follow it
+    // through their change handlers.
+    driveList_->ReadDrives();
+    try {
+        directoryList_->ReadAgain();
+    } catch (const host::HostError& error) {
+        FallBackToDriveC(error);  // the drive itself went away, or is not ready now
+    }
+    try {
+        fileList_->ReadAgain();
+    } catch (const host::HostError&) {
+        // The file list stays as it was, as when it cannot follow the directory list.
     }
 }
 
@@ -177,6 +200,13 @@ std::string FileSelector::SelectedText() const {
 
 void FileSelector::OnFirstShowing() {
     driveList_->setFocus();
+}
+
+void FileSelector::showEvent(QShowEvent* event) {
+    SecondaryWindow::showEvent(event);
+    // A window brought back from minimized is shown by the desktop; it was visible all along.
+    if (!event->spontaneous())
+        ReadListsAgain();
 }
 
 }  // namespace cartivo::ui

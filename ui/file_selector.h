@@ -12,6 +12,10 @@
 
 class QPushButton;
 
+namespace cartivo::host {
+class HostError;
+}
+
 namespace cartivo::ui {
 
 class DriveList;
@@ -23,7 +27,8 @@ class TextBox;
 struct FileSelectorDesign {
     const char* objectName;
     const char* caption;
-    QPoint screenTwips;  // left, top
+    const char* pickerName;  // what a screen reader says for the button that shows it
+    QPoint screenTwips;      // left, top
     const char* pattern;
     const char* acceptCaption;
     int fileListTop;  // twips
@@ -39,7 +44,8 @@ const FileSelectorDesign& GameFileSelectorDesign();
 const FileSelectorDesign& ExeFileSelectorDesign();
 
 // A modeless tool window for picking a file by drive, directory and file. It is hidden, never
-// closed, so it keeps its lists and its text between showings.
+// closed, so it keeps its lists and its text between showings; each showing reads the drives,
+// the directory and its files again, as they are by then.
 class FileSelector final : public SecondaryWindow {
     Q_OBJECT
 
@@ -52,9 +58,13 @@ public:
 
 protected:
     void OnFirstShowing() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void DriveChanged();
+    // Drive C: in place of a drive that the host says is not ready; other errors are dropped.
+    void FallBackToDriveC(const host::HostError& error);
+    void ReadListsAgain();
     void PickClickedFile();
     void Accept();
 

@@ -96,6 +96,7 @@ void MainWindow::BuildControls() {
     auto* cartridgeGroup = MakeFrame(this, "Frame1", "Cartridge Slot :", {2400, 1200, 3855, 615});
     imagePathText_ = Place<TextBox>(cartridgeGroup, "Text1", {120, 240, 3255, 315});
     cartridgeSelectorButton_ = MakeButton(cartridgeGroup, "Command4", "...", {3480, 240, 255, 255});
+    cartridgeSelectorButton_->setAccessibleName(GameFileSelectorDesign().pickerName);
 
     auto* zipGroup = MakeFrame(this, "Frame6", "ZIP Support", {2400, 1800, 1335, 615});
     zipSupportCheck_ = MakeCheck(zipGroup, "Check1", {120, 240, 255, 255});
@@ -127,6 +128,7 @@ void MainWindow::BuildControls() {
     emulatorPathText_ = Place<TextBox>(this, "Text4", {2490, 2640, 3255, 315});
     emulatorPathText_->Show("c:\\sega\\genem\\genem.exe");
     emulatorSelectorButton_ = MakeButton(this, "Command3", "...", {5850, 2640, 255, 255});
+    emulatorSelectorButton_->setAccessibleName(ExeFileSelectorDesign().pickerName);
     emulatorSelectorButton_->setFont(PeriodFont("MS Sans Serif", 8.25));
     for (QWidget* over :
          {static_cast<QWidget*>(languageCombo_), static_cast<QWidget*>(emulatorPathText_),

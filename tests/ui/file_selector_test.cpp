@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 
 #include "host/host_setup.h"
 #include "tests/support/scripted_message_box.h"
@@ -44,6 +45,20 @@ struct Rig {
     FileSelector& Game() {
         window.ShowCartridgeSelector();
         return *window.gameFileSelector();
+    }
+    FileSelector& Exe() {
+        window.ShowEmulatorSelector();
+        return *window.exeFileSelector();
+    }
+    static void Cancel(FileSelector& selector) {
+        QTest::mouseClick(In<QPushButton>(selector, "Command2"), Qt::LeftButton);
+        QVERIFY(!selector.isVisible());
+    }
+    static QStringList DriveLetters(QComboBox* drives) {
+        QStringList letters;
+        for (int i = 0; i < drives->count(); ++i)
+            letters << drives->itemText(i).left(2);
+        return letters;
     }
     template <typename Widget>
     static Widget* In(QWidget& parent, const char* name) {
@@ -285,6 +300,144 @@ private slots:
         QVERIFY(drives->currentText().startsWith("c:"));
         QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA"));
         QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string("C:\\SEGA"));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
+    // A drive linked while the launcher runs, as the box about a file on no drive advises,
+    // is there the next time a selector is shown, and when its drive list is opened.
+    void aDriveLinkedMeanwhileCanBePicked() {
+        struct Case {
+            const char* name;
+            bool game;
+            const char* file;
+            std::string (MainWindow::*target)() const;
+        };
+        const Case cases[] = {
+            {"cartridge selector", true, "SONIC.BIN", &MainWindow::ImagePath},
+            {"emulator selector", false, "GENEM.EXE", &MainWindow::EmulatorPath},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            FileSelector& s = c.game ? rig.Game() : rig.Exe();
+            auto* drives = Rig::In<QComboBox>(s, "drive1");
+            QCOMPARE(Rig::DriveLetters(drives), QStringList({"c:", "d:", "e:", "z:"}));
+            Rig::Cancel(s);
+
+            const fs::path roms = rig.prefix.path() / "roms";
+            WriteFile(roms / "GAMES" / c.file, "x");
+            rig.prefix.AddDrive('G', roms);
+            QVERIFY(c.game ? &rig.Game() == &s : &rig.Exe() == &s);
+            QVERIFY2(Rig::DriveLetters(drives).contains("g:"), c.name);
+            QVERIFY(drives->currentText().startsWith("c:"));  // the drive shown stays
+
+            drives->setCurrentIndex(drives->findText("g:", Qt::MatchStartsWith));
+            QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("G:\\"));
+            Rig::ClickEntry(Rig::In<QListWidget>(s, "Dir1"), "GAMES", true);
+            Rig::ClickEntry(Rig::In<QListWidget>(s, "File1"), c.file, true);
+            QVERIFY(!s.isVisible());
+            QCOMPARE((rig.window.*c.target)(), "G:\\GAMES\\" + std::string(c.file));
+
+            // While the selector is up, opening its drive list reads the drives.
+            QVERIFY(c.game ? &rig.Game() == &s : &rig.Exe() == &s);
+            rig.prefix.AddDrive('H');
+            QVERIFY(!Rig::DriveLetters(drives).contains("h:"));
+            drives->showPopup();
+            QVERIFY2(Rig::DriveLetters(drives).contains("h:"), c.name);
+            QVERIFY(drives->currentText().startsWith("g:"));
+            drives->hidePopup();
+            QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("G:\\GAMES"));
+            QVERIFY(rig.boxes.shown.empty());
+        }
+    }
+
+    void aFolderAndFilesMadeWhileHiddenAreShownAgain() {
+        Rig rig;
+        rig.host->ChangeDirectory("C:\\SEGA");
+        FileSelector& s = rig.Game();
+        auto* dir = Rig::In<QListWidget>(s, "Dir1");
+        QCOMPARE(Rig::Entries(dir), QStringList({"C:\\", "SEGA", "ROMS"}));
+        Rig::Cancel(s);
+        fs::create_directories(rig.prefix.driveC() / "SEGA" / "NEW");
+        WriteFile(rig.prefix.driveC() / "SEGA" / "LATE.BIN", "x");
+        rig.Game();
+        QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string("C:\\SEGA"));
+        QCOMPARE(Rig::Entries(dir), QStringList({"C:\\", "SEGA", "NEW", "ROMS"}));
+        QCOMPARE(dir->currentItem()->text(), QString("SEGA"));
+        QCOMPARE(Rig::Entries(Rig::In<QListWidget>(s, "File1")), QStringList({"LATE.BIN"}));
+        QVERIFY(rig.boxes.shown.empty());
+    }
+
+    // Where the directory shown went away meanwhile, the lists show the nearest directory
+    // that is still there, or drive C: when the drive itself is gone; no box is shown.
+    void aDirectoryGoneMeanwhileGivesWayWithoutABox() {
+        struct Case {
+            const char* name;
+            const char* shown;
+            std::function<void(Rig&)> take;
+            const char* drive;
+            const char* after;
+        };
+        const Case cases[] = {
+            {"its folder removed", "C:\\SEGA\\ROMS",
+             [](Rig& r) { fs::remove_all(r.prefix.driveC() / "SEGA" / "ROMS"); }, "c:", "C:\\SEGA"},
+            {"the folder above removed too", "C:\\SEGA\\ROMS",
+             [](Rig& r) { fs::remove_all(r.prefix.driveC() / "SEGA"); }, "c:", "C:\\"},
+            {"a file in the folder's place", "C:\\SEGA\\ROMS",
+             [](Rig& r) {
+                 fs::remove_all(r.prefix.driveC() / "SEGA" / "ROMS");
+                 WriteFile(r.prefix.driveC() / "SEGA" / "ROMS", "x");
+             },
+             "c:", "C:\\SEGA"},
+            {"the drive's link removed", "D:\\SUB",
+             [](Rig& r) { fs::remove(r.prefix.path() / "dosdevices" / "d:"); }, "c:", "C:\\"},
+            {"the drive's folder unplugged", "D:\\SUB", [](Rig& r) { fs::remove_all(r.d); },
+             "c:", "C:\\"},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            fs::create_directories(rig.d / "SUB");
+            FileSelector& s = rig.Game();
+            auto* drives = Rig::In<QComboBox>(s, "drive1");
+            drives->setCurrentIndex(
+                drives->findText(QString(c.shown).left(2).toLower(), Qt::MatchStartsWith));
+            Rig::In<DirectoryList>(s, "Dir1")->SetPath(c.shown);
+            QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string(c.shown));
+            Rig::In<QLineEdit>(s, "text1")->setText("C:\\KEPT.BIN");
+            Rig::Cancel(s);
+            c.take(rig);
+            rig.Game();
+            QVERIFY2(drives->currentText().startsWith(c.drive), c.name);
+            QCOMPARE(Rig::In<DirectoryList>(s, "Dir1")->Path(), std::string(c.after));
+            QCOMPARE(Rig::In<FileList>(s, "File1")->Path(), std::string(c.after));
+            QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\KEPT.BIN"));
+            QVERIFY2(rig.boxes.shown.empty(), c.name);
+        }
+    }
+
+    void theChosenFileStaysChosenWhileItIsThere() {
+        Rig rig;
+        rig.host->ChangeDirectory("C:\\SEGA\\ROMS");
+        FileSelector& s = rig.Game();
+        auto* files = Rig::In<FileList>(s, "File1");
+        Rig::ClickEntry(files, "pack.zip");
+        Rig::Cancel(s);
+        WriteFile(rig.prefix.driveC() / "SEGA" / "ROMS" / "AAA.BIN", "x");
+        rig.Game();
+        QCOMPARE(Rig::Entries(files),
+                 QStringList({"AAA.BIN", "GAME.BIN", "locked.md", "pack.zip", "sonic.smd"}));
+        QCOMPARE(files->FileName(), std::string("pack.zip"));
+        QCOMPARE(files->currentItem()->text(), QString("pack.zip"));
+        QCOMPARE(files->selectedItems().size(), 1);
+
+        // A click in the list after the showing picks as before.
+        Rig::ClickEntry(files, "GAME.BIN");
+        QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\SEGA\\ROMS\\GAME.BIN"));
+        Rig::Cancel(s);
+        fs::remove(rig.prefix.driveC() / "SEGA" / "ROMS" / "GAME.BIN");
+        rig.Game();
+        QCOMPARE(files->FileName(), std::string());  // gone: nothing is chosen in the list
+        QVERIFY(files->selectedItems().isEmpty());
+        QCOMPARE(rig.window.ImagePath(), std::string("C:\\SEGA\\ROMS\\GAME.BIN"));  // as typed
         QVERIFY(rig.boxes.shown.empty());
     }
 
