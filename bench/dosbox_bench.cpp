@@ -23,6 +23,7 @@
 
 #include "bench/bench.h"
 #include "host/host_setup.h"
+#include "host/linux/spawn_arguments.h"
 #include "tests/support/temp_prefix.h"
 
 extern char** environ;
@@ -81,18 +82,13 @@ Count ByHand(const fs::path& prefix, const fs::path& folder, const std::string& 
     test::WriteFile(conf, "[cpu]\ncore=dynamic\n" + setting +
                               "\n[midi]\nmididevice=none\n[autoexec]\n@echo off\nmount c \"" +
                               folder.string() + "\" > nul\nc:\nBUSYLOOP.COM\nexit\n");
-    std::vector<std::string> words = {"dosbox", "-conf", conf.string()};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::vector<std::string> words = {"dosbox", "-conf", conf.string()};
+    host::SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int result = posix_spawnp(&pid, "dosbox", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int result = posix_spawnp(&pid, "dosbox", actions.get(), nullptr,
+                                    host::PointersTo(words).data(), environ);
     if (result != 0)
         throw std::runtime_error("dosbox cannot be started");
     int status = 0;

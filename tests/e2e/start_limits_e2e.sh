@@ -76,8 +76,10 @@ for limit in "${opening[@]}"; do
         sleep 0.1
     done
     status=0
-    (cd "$c" && timeout -k 5 30 "$cartivo" </dev/null >/dev/null 2>&1) || status=$?
-    [ "$status" -eq 0 ] || fail "under ulimit $limit the window did not take a later start ($status)"
+    (cd "$c" && timeout -k 5 30 "$cartivo" </dev/null >/dev/null 2>"$work/later-err") || status=$?
+    [ "$status" -eq 0 ] ||
+        fail "under ulimit $limit the window did not take a later start ($status): $(cat "$work/later-err")" \
+            "; the window $(kill -0 "$app" 2>/dev/null && echo runs || echo ended) and said: $(cat "$work/err")"
     kill -0 "$app" 2>/dev/null || fail "under ulimit $limit the window ended: $(cat "$work/err")"
     kill -9 "$app"
     wait "$app" 2>/dev/null || true

@@ -21,6 +21,7 @@
 #include "host/host_error.h"
 #include "host/linux/dosbox.h"
 #include "host/linux/linux_host.h"
+#include "host/linux/spawn_arguments.h"
 #include "host/linux/task_table.h"
 #include "tests/support/temp_prefix.h"
 
@@ -675,17 +676,12 @@ public:
         const std::string fd = std::to_string(ends[1]);
         // Without -noreset the server starts over whenever its last client has gone, and a
         // DOSBox that comes meanwhile finds no display.
-        std::vector<std::string> words = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
-                                          "1024x768x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int result = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const std::vector<std::string> words = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                                "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+        SpawnActions actions;
+        posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int result =
+            posix_spawnp(&xvfb_, "Xvfb", actions.get(), nullptr, PointersTo(words).data(), environ);
         ::close(ends[1]);
         std::string number;
         char c = 0;
