@@ -13,6 +13,9 @@ install_packages() {
     echo "Installing: ${missing[*]}" >&2
     local sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update >&2
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}" >&2
+    # Another install that holds dpkg's lock is waited for rather than failed on.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+    "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" update >&2
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" install -y \
+        "${missing[@]}" >&2
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Cartivo needs to build, run and test on Debian, then configures and builds it.
-# Sourced by run.sh and test.sh; prints where the build is.
+# Sourced by run.sh and test.sh, which find the build folder in $build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

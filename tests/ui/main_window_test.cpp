@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -188,12 +189,17 @@ private slots:
         };
         // Qt keeps its substitutes in lower case; families match whatever their case.
         const QString arial = cartivo::ui::ArialFont().family().toLower();
+        // Arial itself, else its first metric twin in fontconfig's order, else fontconfig's pick.
+        const char* const twins[] = {"Arimo", "Liberation Sans", "Albany", "Albany AMT"};
+        const auto firstTwin = std::find_if(std::begin(twins), std::end(twins), has);
         if (has("Arial")) {
             QCOMPARE(arial, QString("arial"));
-        } else if (has("Arimo") || has("Liberation Sans")) {
-            QCOMPARE(arial, QString(has("Arimo") ? "arimo" : "liberation sans"));
+        } else if (firstTwin != std::end(twins)) {
+            QCOMPARE(arial, QString(*firstTwin).toLower());
+        } else {
+            QCOMPARE(arial, QString("arial"));
         }
-        QVERIFY2(has(arial.toUtf8().constData()) || arial == "Arial", qPrintable(arial));
+        QVERIFY2(has(arial.toUtf8().constData()) || arial == "arial", qPrintable(arial));
         QCOMPARE(QFontInfo(cartivo::ui::ArialFont()).family(), QFontInfo(QFont("Arial")).family());
         QCOMPARE(cartivo::ui::PeriodFont("MS Sans Serif", 8.25).family().toLower(),
                  has("MS Sans Serif") ? QString("ms sans serif") : arial);
