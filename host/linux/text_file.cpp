@@ -172,8 +172,8 @@ void ReplaceNativeTextFile(const fs::path& native, const std::string& path,
         ThrowFromErrno(errno, "Cannot write", path);
     try {
         ::fchmod(fd.get(), exists ? (info.st_mode & 07777) : 0644);
-        if (const int error = WriteAll(fd.get(), text))
-            ThrowFromErrno(error, "Cannot write", path);
+        if (const int writeError = WriteAll(fd.get(), text))
+            ThrowFromErrno(writeError, "Cannot write", path);
         Finish(std::move(fd), path);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             ThrowFromErrno(errno, "Cannot replace", path);
