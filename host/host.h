@@ -175,8 +175,12 @@ public:
     virtual bool SameFile(const std::string& first, const std::string& second) const = 0;
 
     // The lock of the name, shared by every host on this machine that keeps the same drives,
-    // in any process; nothing when one of them holds it.
-    virtual std::unique_ptr<HostLock> TryLock(const std::string& name) = 0;
+    // in any process; nothing when one of them holds it. Its holder leaves the note there for
+    // the others, which LockNote reads.
+    virtual std::unique_ptr<HostLock> TryLock(const std::string& name, const std::string& note) = 0;
+    // The note that the holder of the lock left, for one to whom TryLock gave nothing; nothing
+    // when it left none or it cannot be read.
+    virtual std::optional<std::string> LockNote(const std::string& name) const = 0;
 
     // What the desktop hands over: the DOS path of the native file (a relative path taken from
     // the folder the program started in), through the drive whose folder holds it, the

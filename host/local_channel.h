@@ -68,6 +68,10 @@ private:
     bool atLimit_ = false;
 };
 
+// The longest path, in bytes, that a listener can be reached by: the name of a local socket
+// holds no more.
+std::size_t LongestChannelPath();
+
 // Whether the folder is the user's alone, fit to hold a listener and its lock: a folder (not
 // a link to one) that the user owns and that nobody else may enter.
 bool IsPrivateFolder(const std::string& path);

@@ -68,7 +68,7 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
 
     try {
         if (!unpackFolder_.PrepareForUnpacking(fromRoot))
-            return fail(UnpackFolderInUseText());
+            return fail(unpackFolder_.InUseText());
     } catch (const HostError& error) {
         return fail(std::string("The unpack folder ") + kUnpackDirectory +
                     " cannot be prepared: " + error.what());

@@ -156,7 +156,7 @@ std::optional<std::string> Launcher::StartFromItsFolder(const EmulatorLocation& 
         return CannotGiveText(emulator, image, error.what());
     }
     if (!placement)
-        return CannotGiveText(emulator, image, UnpackFolderInUseText());
+        return CannotGiveText(emulator, image, unpackFolder_.InUseText());
     try {
         // A native emulator gets the image as one argument, blanks and all, and no image as
         // none; DOS hands its program the tail as it stands.

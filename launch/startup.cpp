@@ -69,6 +69,12 @@ bool Launcher::LoadSettings() {
         }
     }
     startFolder_ = host_.CurrentFolder();
+    try {
+        unpackFolder_.SetSettingsFile(host_.FileIdentity(kSettingsFileName));
+    } catch (const HostError&) {
+        // A settings file the host cannot name leaves this launcher unnamed in the boxes of
+        // other launchers.
+    }
 
     std::vector<std::string> lines;
     try {

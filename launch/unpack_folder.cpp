@@ -29,14 +29,16 @@ std::u32string FileNameCharacters(const std::string& path) {
 
 }  // namespace
 
-std::string UnpackFolderInUseText() {
-    return std::string(kUnpackDirectory) +
-           " is in use by another Cartivo\rQuit that Cartivo first, or run the image from it.";
+std::string UnpackFolder::InUseText() const {
+    const std::optional<std::string> holder = host_.LockNote(kUnpackLockName);
+    return std::string(kUnpackDirectory) + " is in use by another Cartivo" +
+           (holder ? ", which runs on " + *holder : std::string()) +
+           "\rQuit that Cartivo first, or run the image from it.";
 }
 
 bool UnpackFolder::Hold() {
     if (!lock_)
-        lock_ = host_.TryLock(kUnpackLockName);
+        lock_ = host_.TryLock(kUnpackLockName, settingsFile_);
     return lock_ != nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/host.h"
 
@@ -21,9 +22,6 @@ struct ImagePlacement {
     bool madeFolder = false;
 };
 
-// Why a Run cannot use the unpack folder that another launcher holds.
-std::string UnpackFolderInUseText();
-
 // C:\CV.TMP, where a packed image is unpacked and where an image that a DOS emulator cannot
 // open where it lies is placed under an 8.3 name. Every launcher on the same drives shares
 // the one folder, so one holds it at a time: once taken it is kept while an emulator may read
@@ -31,6 +29,13 @@ std::string UnpackFolderInUseText();
 class UnpackFolder {
 public:
     explicit UnpackFolder(host::Host& host) : host_(host) {}
+
+    // Names this launcher to another that finds the folder held: the real path of its settings
+    // file, which tells the windows apart.
+    void SetSettingsFile(std::string settingsFile) { settingsFile_ = std::move(settingsFile); }
+    // Why a Run cannot use the folder that another launcher holds, naming that launcher's
+    // settings file when it left it.
+    std::string InUseText() const;
 
     // Whether this launcher holds the folder, taking it when no other launcher does.
     bool Hold();
@@ -57,6 +62,7 @@ private:
     bool RemoveLinkInItsPlace();
 
     host::Host& host_;
+    std::string settingsFile_;
     std::unique_ptr<host::HostLock> lock_;
 };
 

@@ -4,12 +4,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "ui/handed_file.h"
 #include "ui/main_window.h"
@@ -24,10 +25,21 @@ std::string LocalFileBytes(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
+// The native path of a file:// address of this machine; nothing for any other address, nor
+// for one without a full path (file:game.bin), which would be taken from wherever Cartivo is.
+std::optional<std::string> LocalFileOf(QUrl address) {
+    if (!address.isLocalFile() || !address.path().startsWith('/'))
+        return std::nullopt;
+    // file://localhost/PATH is this machine's /PATH; a file on any other host is remote.
+    if (address.host().compare("localhost", Qt::CaseInsensitive) == 0)
+        address.setHost(QString());
+    if (!address.host().isEmpty() || address.toLocalFile().isEmpty())
+        return std::nullopt;
+    return LocalFileBytes(address);
+}
+
 // The first address of the list: its lines that begin with '#' are comments.
 std::optional<QUrl> FirstAddress(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return std::nullopt;
     for (const QByteArray& line : data->data("text/uri-list").split('\n')) {
         const QByteArray address = line.trimmed();
         if (!address.isEmpty() && !address.startsWith('#'))
@@ -36,16 +48,38 @@ std::optional<QUrl> FirstAddress(const QMimeData* data) {
     return std::nullopt;
 }
 
-std::optional<std::string> FirstLocalFile(const QMimeData* data) {
-    std::optional<QUrl> first = FirstAddress(data);
-    if (!first || !first->isLocalFile())
+// A text that is one absolute native path, or one file:// address, of a file that is there,
+// as a terminal or an editor drags a path: that file. A line end after it, as a selected line
+// carries, is no part of it. Any other text is none: text is never typed in by a drop.
+std::optional<std::string> FileOfText(const QString& text) {
+    QString line = text;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty() || line.contains('\n') || line.contains('\r'))
         return std::nullopt;
-    // file://localhost/PATH is this machine's /PATH; a file on any other host is remote.
-    if (first->host().compare("localhost", Qt::CaseInsensitive) == 0)
-        first->setHost(QString());
-    if (!first->host().isEmpty() || first->toLocalFile().isEmpty())
+    std::optional<std::string> path;
+    if (line.startsWith('/')) {
+        path = line.toStdString();
+    } else if (line.startsWith("file:", Qt::CaseInsensitive)) {
+        path = LocalFileOf(QUrl::fromEncoded(line.toUtf8()));
+    }
+    // Checked here, as the drag goes: a text that names no file is refused like any text,
+    // rather than taken and then said in a box.
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(*path, error))
         return std::nullopt;
-    return LocalFileBytes(*first);
+    return path;
+}
+
+// The file a drop gives: the first address of a list of them, else the text's file.
+std::optional<std::string> DroppedFile(const QMimeData* data) {
+    if (!data)
+        return std::nullopt;
+    if (data->hasUrls()) {
+        const std::optional<QUrl> first = FirstAddress(data);
+        return first ? LocalFileOf(*first) : std::nullopt;
+    }
+    return data->hasText() ? FileOfText(data->text()) : std::nullopt;
 }
 
 }  // namespace
@@ -54,7 +88,7 @@ ImageDrop::ImageDrop(MainWindow& window, host::Host& host)
     : QObject(&window), window_(window), host_(host) {
     window.setAcceptDrops(true);
     window.installEventFilter(this);
-    // The text boxes take drops of their own, text among them; here they take files only.
+    // The text boxes would take dropped text as typed: every drop is handled here instead.
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (control->acceptDrops())
             control->installEventFilter(this);
@@ -62,27 +96,11 @@ ImageDrop::ImageDrop(MainWindow& window, host::Host& host)
 }
 
 bool ImageDrop::eventFilter(QObject* watched, QEvent* event) {
-    // A drag of text alone stays the text boxes' own, as typing is; files and addresses are
-    // handled here wherever they are dropped.
-    const bool carriesFiles = [event] {
-        switch (event->type()) {
-            case QEvent::DragEnter:
-            case QEvent::DragMove:
-            case QEvent::Drop: {
-                const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
-                return data && data->hasUrls();
-            }
-            default:
-                return false;
-        }
-    }();
-    if (!carriesFiles && watched != &window_)
-        return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (FirstLocalFile(drag->mimeData())) {
+            if (DroppedFile(drag->mimeData())) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else {
@@ -92,7 +110,7 @@ bool ImageDrop::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const std::optional<std::string> file = FirstLocalFile(drop->mimeData());
+            const std::optional<std::string> file = DroppedFile(drop->mimeData());
             if (!file) {
                 drop->ignore();
                 return true;

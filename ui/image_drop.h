@@ -9,10 +9,11 @@ namespace cartivo::ui {
 
 class MainWindow;
 
-// Files dropped anywhere on the main window: the first local file goes where its name says
-// (see SlotForDroppedFile); remote files, and anything dropped beside the text boxes, are
-// refused, so the cursor shows that they cannot be dropped there. Text dropped on a text box
-// is the box's, as before.
+// Files dropped anywhere on the main window, the text boxes included: the first local file goes
+// where its name says (see SlotForDroppedFile), and so does a text that is the full native path
+// or file:// address of a file that is there, as a terminal drags one. Anything else (remote
+// files, any other text) is refused, so the cursor shows that it cannot be dropped there: text
+// is never typed in by a drop.
 class ImageDrop final : public QObject {
     Q_OBJECT
 

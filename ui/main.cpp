@@ -16,6 +16,7 @@
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 #include "ui/single_window.h"
+#include "ui/start_display.h"
 #include "ui/start_resources.h"
 
 namespace {
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     if (const std::optional<std::string> shortfall = cartivo::ui::StartResourcesShortfall()) {
         std::cerr << programName << ": " << *shortfall << '\n';
         return cartivo::ui::kExitShortOfResources;
+    }
+    if (const std::optional<std::string> shortfall = cartivo::ui::StartDisplayShortfall()) {
+        std::cerr << programName << ": " << *shortfall << '\n';
+        return cartivo::ui::kExitNoDisplay;
     }
     cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);

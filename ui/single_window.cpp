@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "host/file_lock.h"
@@ -40,6 +41,22 @@ std::optional<std::string> OwnRuntimeFolder() {
     if (folder.empty() || !host::IsPrivateFolder(folder))
         return std::nullopt;
     return folder;
+}
+
+// Whether the lock or the socket failed for the runtime folder itself: it cannot be written
+// into (read-only, full), or it has gone. Anything else stands at their names, for the user to
+// see and remove.
+bool IsFolderFailure(const host::HostError& error) {
+    using host::HostErrorNumber;
+    switch (error.number()) {
+        case HostErrorNumber::PermissionDenied:
+        case HostErrorNumber::DiskFull:
+        case HostErrorNumber::FileNotFound:
+        case HostErrorNumber::PathNotFound:
+            return true;
+        default:
+            return false;
+    }
 }
 
 QByteArray HandOverMessage(const std::optional<std::string>& image) {
@@ -73,8 +90,17 @@ SingleWindow::SingleWindow(const std::string& settingsIdentity, milliseconds ans
                                   .toHex()
                                   .left(32);
     const std::string base = *runtimeFolder + "/cartivo-" + digest.toStdString();
+    const std::string socketPath = base + ".socket";
+    // Known before anything is made there.
+    if (socketPath.size() > host::LongestChannelPath()) {
+        problem_ = "The runtime folder " + *runtimeFolder +
+                   " has too long a path for a local socket (" + std::to_string(socketPath.size()) +
+                   " bytes with the socket's name, " + std::to_string(host::LongestChannelPath()) +
+                   " at most), so Cartivo does not keep to one window per settings file.";
+        return;
+    }
     lockPath_ = base + ".lock";
-    socketPath_ = base + ".socket";
+    socketPath_ = socketPath;
 }
 
 // The listener goes before the lock, so the next first start finds no socket of ours; its
@@ -110,6 +136,11 @@ SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::str
             }
         }
     } catch (const host::HostError& error) {
+        if (IsFolderFailure(error)) {
+            problem_ = std::string(error.what()) +
+                       ", so Cartivo does not keep to one window per settings file.";
+            return Outcome::NoRuntimeFolder;
+        }
         problem_ = std::string(error.what()) +
                    "\rCartivo opens its window without keeping to one window per settings file.";
         return Outcome::Unguarded;

@@ -43,7 +43,9 @@ public:
         FirstWindow,
         // A running one took the image (if any) and came to the front.
         HandedOver,
-        // No runtime folder of the user's own: the window opens without the rule.
+        // No runtime folder that can hold the rule: none of the user's own, one whose path is
+        // too long for a local socket, or one that cannot be written into. The window opens
+        // without the rule, and problem() says why in one line.
         NoRuntimeFolder,
         // The lock or the socket cannot be used: the window opens without the rule, and
         // problem() names the file and why.

@@ -518,12 +518,20 @@ std::optional<std::string> LinuxHost::ForeignControl(const std::string& path) co
     return std::nullopt;
 }
 
-std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name) {
+fs::path LinuxHost::LockFile(const std::string& name) const {
     if (name.empty() || name.starts_with('.') || name.find('/') != std::string::npos) {
         throw HostError(HostErrorNumber::BadFileName, "Bad lock name: " + name);
     }
-    const fs::path lock = drives_.InPrefix(name + ".lock");
-    return TryLockFile(lock, drives_.NameOf(lock));
+    return drives_.InPrefix(name + ".lock");
+}
+
+std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name, const std::string& note) {
+    const fs::path lock = LockFile(name);
+    return TryLockFile(lock, drives_.NameOf(lock), note);
+}
+
+std::optional<std::string> LinuxHost::LockNote(const std::string& name) const {
+    return ReadLockNote(LockFile(name));
 }
 
 int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {

@@ -61,8 +61,9 @@ public:
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
     bool SameFile(const std::string& first, const std::string& second) const override;
 
-    // A file <prefix>/<name>.lock.
-    std::unique_ptr<HostLock> TryLock(const std::string& name) override;
+    // A file <prefix>/<name>.lock, which holds the holder's note.
+    std::unique_ptr<HostLock> TryLock(const std::string& name, const std::string& note) override;
+    std::optional<std::string> LockNote(const std::string& name) const override;
 
     std::string DosPathOfNative(const std::string& nativePath) const override;
     std::string FileIdentity(const std::string& path) const override;
@@ -75,6 +76,8 @@ public:
     const TaskTable& tasks() const { return tasks_; }
 
 private:
+    // The file of the lock of that name; a name that could lead out of the prefix is refused.
+    std::filesystem::path LockFile(const std::string& name) const;
     std::vector<std::filesystem::path> MatchingFiles(const std::string& pattern,
                                                      bool firstOnly) const;
     // Deletes the ordinary files of the open folder that match the pattern, listed and deleted

@@ -25,7 +25,7 @@ constexpr int kBacklog = 16;
 std::optional<sockaddr_un> AddressOf(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.size() > LongestChannelPath())
         return std::nullopt;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
@@ -55,6 +55,10 @@ bool IsFromThisUser(int fd) {
 }
 
 }  // namespace
+
+std::size_t LongestChannelPath() {
+    return sizeof(sockaddr_un::sun_path) - 1;  // and its NUL
+}
 
 ChannelEnd::~ChannelEnd() {
     UniqueFd closing(static_cast<int>(handle_));

@@ -153,6 +153,15 @@ drag_onto_slot "https://example.com/remote.bin"
 [ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
     fail "after the refused drop the emulator got $(cat "$roms/Emu2/args.txt")"
 
+echo "  a path dragged as text, as from a terminal, is its file; other text is refused"
+drag_onto_slot --text "$roms/second.bin"
+[ "$dropped" = copy ] || fail "the drop of a path as text was refused"
+run_expecting "$roms/Emu2" '-frame 2 -nojoy D:\second.bin '
+drag_onto_slot --text "Sonic the Hedgehog"
+[ "$dropped" = ignored ] || fail "the drop of text that is no path was taken"
+[ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\second.bin ' ] ||
+    fail "after the refused text the emulator got $(cat "$roms/Emu2/args.txt")"
+
 echo "a flood of second starts with files that are gone: one box at a time, the latest last"
 starts=()
 for i in $(seq 20); do
@@ -173,7 +182,7 @@ done
 # The first, and the latest, which waited for it; those between are no longer asked for.
 [ "$answered" -le 2 ] || fail "$answered boxes one after another"
 xdotool windowfocus --sync "$main"
-[ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\third.bin ' ] ||
+[ "$(run_and_read "$roms/Emu2")" = '-frame 2 -nojoy D:\second.bin ' ] ||
     fail "after the flood the emulator got $(cat "$roms/Emu2/args.txt")"
 
 echo "a killed first Cartivo does not block the next start"

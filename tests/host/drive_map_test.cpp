@@ -350,7 +350,7 @@ TEST(PrefixPassageTest, APrefixRenamedAndReplacedWhileInUseIsStillTheOneChecked)
 
     host.WriteTextFile("C:\\NOTE.TXT", {"mine"});
     EXPECT_TRUE(fs::exists(moved / "drive_c" / "NOTE.TXT"));
-    const std::unique_ptr<HostLock> lock = host.TryLock("CV.TMP");
+    const std::unique_ptr<HostLock> lock = host.TryLock("CV.TMP", "");
     EXPECT_TRUE(lock);
     EXPECT_TRUE(fs::exists(moved / "CV.TMP.lock"));
     EXPECT_FALSE(fs::exists(attacker / "drive_c" / "NOTE.TXT"));

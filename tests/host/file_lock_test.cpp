@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/host_error.h"
@@ -38,8 +39,42 @@ TEST_F(FileLockTest, AnOrdinaryFileIsMadeAndLockedByOneOpenAtATime) {
     EXPECT_TRUE(TryLockFile(lock_)) << "the lock went with the open that held it";
 }
 
+// The holder leaves its note for the others, in place of the last holder's; they read it
+// while it holds the lock. A lock without a note, and one whose file has another name too,
+// write nothing.
+TEST_F(FileLockTest, TheHolderLeavesItsNoteForTheOthers) {
+    EXPECT_EQ(ReadLockNote(lock_), std::nullopt) << "no file yet";
+    {
+        const std::unique_ptr<HostLock> first =
+            TryLockFile(lock_, {}, std::string("/home/user/a long folder/Cartivo.ini"));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(ReadLockNote(lock_), "/home/user/a long folder/Cartivo.ini");
+    }
+    {
+        const std::unique_ptr<HostLock> next =
+            TryLockFile(lock_, {}, std::string("/b/Cartivo.ini"));
+        ASSERT_TRUE(next);
+        EXPECT_FALSE(TryLockFile(lock_, {}, std::string("/c/Cartivo.ini"))) << "held";
+        EXPECT_EQ(ReadLockNote(lock_), "/b/Cartivo.ini") << "one that did not get it wrote";
+    }
+    {
+        const std::unique_ptr<HostLock> empty = TryLockFile(lock_, {}, std::string());
+        EXPECT_EQ(ReadLockNote(lock_), std::nullopt) << "the last holder's note stayed";
+    }
+    test::WriteFile(lock_, "kept");
+    EXPECT_TRUE(TryLockFile(lock_));
+    EXPECT_EQ(test::ReadFile(lock_), "kept") << "a lock without a note wrote";
+
+    const fs::path other = folder_.path() / "other.txt";
+    fs::remove(lock_);
+    test::WriteFile(other, "another file's");
+    fs::create_hard_link(other, lock_);
+    EXPECT_TRUE(TryLockFile(lock_, {}, std::string("/b/Cartivo.ini")));
+    EXPECT_EQ(test::ReadFile(other), "another file's");
+}
+
 // Whatever else stands at the lock's name is named with what it is, without waiting (a FIFO
-// would keep an open waiting for a writer), and is left as it was.
+// would keep an open waiting for a writer), and is left as it was; no note is read from it.
 TEST_F(FileLockTest, AnythingButAnOrdinaryFileIsRefusedAtOnceByName) {
     const fs::path target = folder_.path() / "elsewhere.lock";
     test::WriteFile(target, "kept");
@@ -92,6 +127,7 @@ TEST_F(FileLockTest, AnythingButAnOrdinaryFileIsRefusedAtOnceByName) {
                                                          ": it is " + c.said +
                                                          ", not an ordinary file.");
             }
+            EXPECT_EQ(ReadLockNote(lock_), std::nullopt) << "a note was read from " << c.what;
         }
         EXPECT_TRUE(c.kept(fs::symlink_status(lock_)));
         EXPECT_EQ(test::ReadFile(target), "kept");

@@ -332,5 +332,23 @@ TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesI
     EXPECT_EQ(host.FileIdentity("C:\\Dir\\Cartivo.ini"), host.FileIdentity("c:\\DIR\\Cartivo.ini"));
 }
 
+// A lock is held by one at a time, and those it refuses read the note its holder left.
+TYPED_TEST(HostContract, ALockIsHeldByOneWhoseNoteTheOthersRead) {
+    host::Host& host = this->host;
+    EXPECT_EQ(host.LockNote("CV.TMP"), std::nullopt);
+    {
+        const std::unique_ptr<host::HostLock> held = host.TryLock("CV.TMP", "/home/a/Cartivo.ini");
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(host.TryLock("CV.TMP", "/home/b/Cartivo.ini"));
+        EXPECT_EQ(host.LockNote("CV.TMP"), "/home/a/Cartivo.ini");
+        const std::unique_ptr<host::HostLock> other = host.TryLock("OTHER", "");
+        EXPECT_TRUE(other) << "another name, another lock";
+        EXPECT_EQ(host.LockNote("OTHER"), std::nullopt) << "an empty note is none";
+    }
+    const std::unique_ptr<host::HostLock> next = host.TryLock("CV.TMP", "/home/b/Cartivo.ini");
+    ASSERT_TRUE(next) << "the lock went with its holder";
+    EXPECT_EQ(host.LockNote("CV.TMP"), "/home/b/Cartivo.ini");
+}
+
 }  // namespace
 }  // namespace cartivo::test

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Another Cartivo on the same drives, in a process of its own, for the tests of what two
-// launchers share. It starts in its working folder on the prefix of CARTIVO_PREFIX, runs
-// once with ZIP support on (argv: emulator path, image path), prints each box as "box: TEXT"
+// launchers share. It starts in its working folder on the prefix of CARTIVO_PREFIX, reads the
+// Cartivo.ini there (made with the defaults when missing), runs once with ZIP support on
+// (argv: emulator path, image path), prints each box as "box: TEXT"
 // and then "ran", and lives until its standard input gives "quit" (it quits, prints "quit"
 // and ends) or ends (it ends without quitting, as a killed Cartivo would).
 #include <iostream>
@@ -37,11 +38,11 @@ int main(int argc, char** argv) {
     const auto host = cartivo::host::MakeHost(
         {{}, std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}, &boxes, [] {}});
     cartivo::test::RecordingControls controls;
+    cartivo::launch::Launcher launcher(*host, controls);
+    launcher.LoadSettings();
     controls.emulatorPath = argv[1];
     controls.imagePath = argv[2];
-    controls.language = "1 - USA text in game";
     controls.checks[cartivo::launch::CheckBox::ZipSupport] = 1;
-    cartivo::launch::Launcher launcher(*host, controls);
     launcher.Run();
     std::cout << "ran" << std::endl;
     for (std::string line; std::getline(std::cin, line);) {

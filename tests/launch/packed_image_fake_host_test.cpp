@@ -92,14 +92,14 @@ TEST_F(PackedImageOnFakeHost, TheUnpackerIsAwaitedFromTheFormerFolderAndItsImage
 
 TEST_F(PackedImageOnFakeHost, AFolderAnotherLauncherHoldsIsLeftAsItIs) {
     host.AddFile("C:\\CV.TMP\\THEIRS.BIN", "their image");
-    host.heldLocks->insert(launch::kUnpackLockName);
+    (*host.heldLocks)[launch::kUnpackLockName] = "/home/other/ROMS/Cartivo.ini";
     UnpackerWrites({{"game.bin", "bin"}});
     launcher.Run();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
               "Cannot unpack C:\\ROMS\\GAME.ZIP\rC:\\CV.TMP is in use by "
-              "another Cartivo\rQuit that Cartivo first, or run the image "
-              "from it.");
+              "another Cartivo, which runs on /home/other/ROMS/Cartivo.ini\rQuit that "
+              "Cartivo first, or run the image from it.");
     EXPECT_TRUE(host.started.empty()) << host.started.front().commandLine;
     EXPECT_TRUE(host.changes.empty()) << host.changes.front();
 

@@ -101,8 +101,15 @@ private:
     FILE* output_ = nullptr;
 };
 
-// Two launchers on one prefix, started in different folders: the test's own and another in a
-// process of its own, each with its own emulator.
+// Settings that name the emulator, so that start-up shows no box.
+void WriteSettings(const fs::path& folder, const std::string& emulator) {
+    WriteFile(folder / "Cartivo.ini",
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\n" + emulator +
+                  "\r\n1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n");
+}
+
+// Two launchers on one prefix, started in different folders, each on its own settings file: the
+// test's own and another in a process of its own, each with its own emulator.
 class SharedUnpackFolderTest : public LauncherTest {
 protected:
     SharedUnpackFolderTest() {
@@ -110,7 +117,9 @@ protected:
         theirs = MakeEmulator("C:\\SEGA\\THEIRS", "genem.exe");
         MakeZipWithTool(prefix.driveC() / "ROMS" / "OURS.ZIP", {{"ours.bin", "our image"}});
         MakeZipWithTool(prefix.driveC() / "ROMS" / "THEIRS.ZIP", {{"theirs.bin", "their image"}});
-        fs::create_directories(prefix.driveC() / "ELSEWHERE");
+        WriteSettings(prefix.driveC(), "C:\\SEGA\\OURS\\genem.exe");
+        WriteSettings(prefix.driveC() / "ELSEWHERE", "C:\\SEGA\\THEIRS\\genem.exe");
+        launcher.LoadSettings();
         controls.emulatorPath = "C:\\SEGA\\OURS\\genem.exe";
         controls.language = "1 - USA text in game";
         controls.imagePath = "C:\\ROMS\\OURS.ZIP";
@@ -138,9 +147,15 @@ protected:
     fs::path ours;
     fs::path theirs;
     fs::path unpack = prefix.driveC() / "CV.TMP";
+    // The real paths of the two settings files.
+    fs::path ourSettings = prefix.driveC() / "Cartivo.ini";
+    fs::path theirSettings = prefix.driveC() / "ELSEWHERE" / "Cartivo.ini";
 };
 
-const std::string kInUse = "C:\\CV.TMP is in use by another Cartivo";
+// The box of a launcher that finds the folder held, which names the holder's settings file.
+std::string InUse(const fs::path& holdersSettings) {
+    return "C:\\CV.TMP is in use by another Cartivo, which runs on " + holdersSettings.string();
+}
 
 TEST_F(SharedUnpackFolderTest, APackedRunLeavesTheFolderOfAnotherLauncherAlone) {
     const auto other = StartTheirs();
@@ -149,7 +164,8 @@ TEST_F(SharedUnpackFolderTest, APackedRunLeavesTheFolderOfAnotherLauncherAlone) 
 
     launcher.Run();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot unpack C:\\ROMS\\OURS.ZIP\r" + kInUse + "\r", 0),
+    EXPECT_EQ(boxes.shown[0].text.rfind(
+                  "Cannot unpack C:\\ROMS\\OURS.ZIP\r" + InUse(theirSettings) + "\r", 0),
               0u)
         << boxes.shown[0].text;
     EXPECT_EQ(boxes.shown[0].style, host::box::StopIcon);
@@ -178,7 +194,9 @@ TEST_F(SharedUnpackFolderTest, TheFolderStaysOursAfterTheRunUntilQuit) {
     const auto other = StartTheirs();
     const std::vector<std::string> printed = other->LinesUntil("ran");
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[0].rfind("box: Cannot unpack C:\\ROMS\\THEIRS.ZIP|" + kInUse + "|", 0), 0u)
+    EXPECT_EQ(
+        printed[0].rfind("box: Cannot unpack C:\\ROMS\\THEIRS.ZIP|" + InUse(ourSettings) + "|", 0),
+        0u)
         << printed[0];
     EXPECT_EQ(ReadFile(unpack / "OURS.BIN"), "our image") << "our emulator may still read it";
     EXPECT_FALSE(fs::exists(theirs / "args.txt"));
@@ -210,7 +228,7 @@ TEST_F(SharedUnpackFolderTest, ADosEmulatorsPlaceInTheFolderWaitsForItToo) {
     EXPECT_EQ(boxes.shown[0].text.rfind("Cannot give the image " + controls.imagePath +
                                             " to genem.exe, which runs in DOS and sees only 8.3 "
                                             "names\r" +
-                                            kInUse + "\r",
+                                            InUse(theirSettings) + "\r",
                                         0),
               0u)
         << boxes.shown[0].text;

@@ -556,21 +556,29 @@ namespace {
 
 class FakeLock final : public host::HostLock {
 public:
-    FakeLock(std::shared_ptr<std::set<std::string>> held, std::string name)
+    FakeLock(std::shared_ptr<std::map<std::string, std::string>> held, std::string name)
         : held_(std::move(held)), name_(std::move(name)) {}
     ~FakeLock() override { held_->erase(name_); }
 
 private:
-    std::shared_ptr<std::set<std::string>> held_;
+    std::shared_ptr<std::map<std::string, std::string>> held_;
     std::string name_;
 };
 
 }  // namespace
 
-std::unique_ptr<host::HostLock> FakeHost::TryLock(const std::string& name) {
-    if (!heldLocks->insert(name).second)
+std::unique_ptr<host::HostLock> FakeHost::TryLock(const std::string& name,
+                                                  const std::string& note) {
+    if (!heldLocks->emplace(name, note).second)
         return nullptr;
     return std::make_unique<FakeLock>(heldLocks, name);
+}
+
+std::optional<std::string> FakeHost::LockNote(const std::string& name) const {
+    const auto held = heldLocks->find(name);
+    if (held == heldLocks->end() || held->second.empty())
+        return std::nullopt;
+    return held->second;
 }
 
 // Scripted programs end when the test says; none of them is watched after its start.

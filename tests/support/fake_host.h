@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -95,9 +94,11 @@ public:
     // Every entry of the folder, hidden ones too, as spelt, in byte order.
     std::vector<std::string> Entries(const std::string& folder) const;
 
-    // The names of the locks held, by this host or, as a test puts them there, by another
-    // launcher on the same drives. Shared with the locks handed out, which may outlive the host.
-    std::shared_ptr<std::set<std::string>> heldLocks = std::make_shared<std::set<std::string>>();
+    // The locks held, by name with their holders' notes, by this host or, as a test puts them
+    // there, by another launcher on the same drives. Shared with the locks handed out, which may
+    // outlive the host.
+    std::shared_ptr<std::map<std::string, std::string>> heldLocks =
+        std::make_shared<std::map<std::string, std::string>>();
 
     // Each change of the file system, in order: "write C:\CARTIVO.INI", "make C:\CV.TMP",
     // "delete C:\CV.TMP\GAME.BIN", "remove C:\CV.TMP", "link C:\CV.TMP\GAME.BIN".
@@ -140,7 +141,9 @@ public:
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;
     bool SameFile(const std::string& first, const std::string& second) const override;
-    std::unique_ptr<host::HostLock> TryLock(const std::string& name) override;
+    std::unique_ptr<host::HostLock> TryLock(const std::string& name,
+                                            const std::string& note) override;
+    std::optional<std::string> LockNote(const std::string& name) const override;
     std::string DosPathOfNative(const std::string& nativePath) const override;
     std::string FileIdentity(const std::string& path) const override;
     std::optional<std::string> ForeignControl(const std::string& path) const override;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,26 @@ bool DragAndDrop(QWidget* target, const QMimeData& data) {
     QCoreApplication::sendEvent(target, &drop);
     QCoreApplication::processEvents();  // the slot is filled once the drop is answered
     return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+// The control that Qt gives a drag over the middle of the control: the deepest widget there
+// that takes drops (for the combo box, its text box).
+QWidget* DropTargetIn(QWidget* control) {
+    QWidget* at = control->childAt(control->rect().center());
+    QWidget* target = at ? at : control;
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    return target;
+}
+
+// Whether the control's drop target takes the data as it is dragged in: when it does not, the
+// cursor shows that it cannot be dropped there.
+bool DragEnterTaken(QWidget* control, const QMimeData& data) {
+    QWidget* target = DropTargetIn(control);
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction | Qt::MoveAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    return enter.isAccepted();
 }
 
 QUrl Local(const fs::path& path) {
@@ -359,12 +380,91 @@ private slots:
                 QVERIFY2(!DragAndDrop(rig.window.findChild<QWidget*>(target), *data), target);
             QVERIFY(!DragAndDrop(&rig.window, *data));
         }
-        // Text is no file: refused beside the text boxes, which keep taking it as typing.
-        QVERIFY(!DragAndDrop(rig.window.findChild<QWidget*>("Frame1"), text));
+        // Text that names no file is refused on the text boxes too, and beside them.
+        for (const char* target : {"Text1", "Text4", "Frame1", "Run"})
+            QVERIFY2(!DragAndDrop(rig.window.findChild<QWidget*>(target), text), target);
         QVERIFY(!DragAndDrop(&rig.window, text));
         QCOMPARE(rig.text1->text(), QString("C:\\KEPT.BIN"));
         QCOMPARE(rig.text4->text(), QString("c:\\sega\\genem\\genem.exe"));
         QVERIFY(rig.boxes.shown.empty());
+    }
+
+    // A path dragged as text (from a terminal, an editor) is the file it names, wherever it is
+    // dropped, a text box, the combo box or another control; any other text is refused, never
+    // typed in.
+    void ADroppedTextIsTheFileItNamesOrRefused() {
+        struct Case {
+            const char* what;
+            std::function<QString(const fs::path& roms)> text;
+            const char* text1;  // empty: refused, and every text is kept
+            const char* text4;
+        };
+        const auto native = [](const char* name) {
+            return [name](const fs::path& roms) {
+                return QString::fromStdString((roms / name).string());
+            };
+        };
+        const auto address = [](const char* before, const char* name) {
+            return [before, name](const fs::path& roms) {
+                return before + QString::fromUtf8(Local(roms / name).toEncoded().mid(7));
+            };
+        };
+        const char* kept1 = "C:\\KEPT.BIN";
+        const char* kept4 = "c:\\sega\\genem\\genem.exe";
+        const Case cases[] = {
+            {"a native path", native("Sonic (USA).bin"), "D:\\Sonic (USA).bin", kept4},
+            {"a native path with the line end of a selected line",
+             [](const fs::path& roms) {
+                 return QString::fromStdString((roms / "second.bin").string()) + "\n";
+             },
+             "D:\\second.bin", kept4},
+            {"the emulator's native path", native("Emu/GENEM.EXE"), kept1, "D:\\Emu\\GENEM.EXE"},
+            {"a file:// address", address("file://", "Sonic (USA).bin"), "D:\\Sonic (USA).bin",
+             kept4},
+            {"a file://localhost/ address", address("file://localhost", "Pack.ZIP"), "D:\\Pack.ZIP",
+             kept4},
+            {"plain text", [](const fs::path&) { return QString("1 - USA text in game"); }, "", ""},
+            {"a DOS path", [](const fs::path&) { return QString("D:\\Sonic (USA).bin"); }, "", ""},
+            {"a relative path", [](const fs::path&) { return QString("second.bin"); }, "", ""},
+            {"an address on the web",
+             [](const fs::path&) { return QString("https://example.com/Sonic.bin"); }, "", ""},
+            {"another machine's file", address("file://otherhost", "second.bin"), "", ""},
+            {"two paths",
+             [](const fs::path& roms) {
+                 return QString::fromStdString((roms / "second.bin").string() + "\n" +
+                                               (roms / "Pack.ZIP").string());
+             },
+             "", ""},
+            {"the path of a missing file", native("vanished.bin"), "", ""},
+            {"the file:// address of a missing file", address("file://", "vanished.bin"), "", ""},
+            {"the path of a folder", native("Emu"), "", ""},
+            {"the path of a file with a blank after it",
+             [](const fs::path& roms) {
+                 return QString::fromStdString((roms / "second.bin").string()) + " ";
+             },
+             "", ""},
+        };
+        for (const char* control : {"Text1", "Text4", "Combo1", "Run"}) {
+            for (const Case& c : cases) {
+                Rig rig;
+                rig.text1->setText(kept1);
+                rig.window.SetLanguage("2 - Japanese text in game");
+                const QString what = QString("%1 on %2").arg(c.what, control);
+                QMimeData data;
+                data.setText(c.text(rig.roms));
+                QWidget* target = rig.window.findChild<QWidget*>(control);
+                QVERIFY2(target, control);
+                const bool taken = *c.text1 != '\0';
+                QVERIFY2(DragEnterTaken(target, data) == taken, qPrintable(what));
+                if (taken)
+                    QVERIFY2(DragAndDrop(DropTargetIn(target), data), qPrintable(what));
+                QCOMPARE(rig.text1->text(), QString::fromUtf8(taken ? c.text1 : kept1));
+                QCOMPARE(rig.text4->text(), QString::fromUtf8(taken ? c.text4 : kept4));
+                QCOMPARE(rig.window.Language(), std::string("2 - Japanese text in game"));
+                QVERIFY2(rig.boxes.shown.empty(),
+                         qPrintable(what + ": " + FirstBoxText(rig.boxes).c_str()));
+            }
+        }
     }
 
     // Addresses as file managers write them: with this machine's name, or after a comment.
@@ -402,6 +502,10 @@ private slots:
         QMimeData remote;
         remote.setData("text/uri-list", "file://otherhost" + roms + "/second.bin\r\n");
         QVERIFY(!DragAndDrop(rig.text1, remote));
+        // Nor is an address without a full path, which would be taken from wherever Cartivo is.
+        QMimeData relative;
+        relative.setData("text/uri-list", "file:second.bin\r\n");
+        QVERIFY(!DragAndDrop(rig.text1, relative));
         QMimeData commentOnly;
         commentOnly.setData("text/uri-list", "# nothing follows\r\n");
         QVERIFY(!DragAndDrop(rig.text1, commentOnly));

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One window per settings file: a later start hands its image to the first and ends.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -140,6 +142,32 @@ protected:
     }
 };
 
+// Makes the folder immutable, so that not even root may make anything in it, until the end of
+// the object; false when the file system or the process may not (only root may).
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const fs::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        made_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
+                SetFlags(flags_ | FS_IMMUTABLE_FL);
+    }
+    ~ImmutableFolder() {
+        if (made_)
+            SetFlags(flags_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    bool made() const { return made_; }
+
+private:
+    bool SetFlags(int flags) const { return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
+    int fd_;
+    int flags_ = 0;
+    bool made_ = false;
+};
+
 void ProcessEventsFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end)
@@ -264,6 +292,87 @@ private slots:
             QVERIFY2(fs::is_empty(runtime_.path() / "drive_c"), c.what);
         }
         fs::remove(fallback);
+        if (temporaryBefore.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", temporaryBefore);
+        }
+    }
+
+    // A runtime folder of the user's own that cannot hold the socket and its lock turns the rule
+    // off, said in one line for standard error: its path too long for a socket's name, or a
+    // folder that nothing can be written into. Nothing is made in it.
+    void aRuntimeFolderThatCannotHoldTheRuleTurnsItOffInOneLine() {
+        const std::string tail = ", so Cartivo does not keep to one window per settings file.";
+        fs::path longPath = runtime_.path() / "long-";
+        longPath += std::string(120 - longPath.string().size(), 'x');
+        QCOMPARE(longPath.string().size(), std::size_t{120});
+        const fs::path unwritable = runtime_.path() / "unwritable";
+        std::optional<ImmutableFolder> immutable;
+        struct Case {
+            const char* what;
+            fs::path folder;
+            std::function<bool()> make;  // false when it cannot be made here
+            std::string said;            // at the start of the problem
+        };
+        const Case cases[] = {
+            {"a path of 120 characters", longPath, [] { return true; },
+             "The runtime folder " + longPath.string() +
+                 " has too long a path for a local socket (168 bytes with the socket's name, " +
+                 std::to_string(cartivo::host::LongestChannelPath()) + " at most)"},
+            {"a folder that nothing can be written into", unwritable,
+             [&] { return immutable.emplace(unwritable).made(); },
+             "Cannot open the lock file " + unwritable.string() + "/cartivo-"},
+        };
+        for (const Case& c : cases) {
+            fs::create_directory(c.folder);
+            fs::permissions(c.folder, fs::perms::owner_all);
+            if (!c.make()) {
+                qInfo("%s: not tried, this process may not make one", c.what);
+                continue;
+            }
+            qputenv("XDG_RUNTIME_DIR", c.folder.c_str());
+            SingleWindow window(kSettings);
+            QVERIFY2(
+                window.ClaimOrHandOver("/roms/a.bin") == SingleWindow::Outcome::NoRuntimeFolder,
+                c.what);
+            const std::string& problem = window.problem();
+            QVERIFY2(problem.starts_with(c.said), problem.c_str());
+            QVERIFY2(problem.ends_with(tail), problem.c_str());
+            QVERIFY2(
+                problem.find('\r') == std::string::npos && problem.find('\n') == std::string::npos,
+                problem.c_str());
+            QVERIFY2(fs::is_empty(c.folder), c.what);
+            immutable.reset();
+        }
+    }
+
+    // A runtime folder that is missing is made, or Qt falls back to one of the user's own in
+    // the temporary folder: the rule holds there.
+    void aMissingRuntimeFolderIsMadeOrFallsBack() {
+        const QByteArray temporaryBefore = qgetenv("TMPDIR");
+        cartivo::test::TempPrefix temporary;
+        qputenv("TMPDIR", temporary.path().c_str());
+        const fs::path fallback =
+            temporary.path() / ("runtime-" + std::string(getpwuid(geteuid())->pw_name));
+        struct Case {
+            const char* what;
+            fs::path runtime;
+            fs::path holder;  // where the socket is
+        };
+        const Case cases[] = {
+            {"missing in a folder that is there", runtime_.path() / "made",
+             runtime_.path() / "made"},
+            {"missing with the folder above it", runtime_.path() / "gone" / "made", fallback},
+        };
+        for (const Case& c : cases) {
+            qputenv("XDG_RUNTIME_DIR", c.runtime.c_str());
+            SingleWindow first(kSettings);
+            QVERIFY2(first.ClaimOrHandOver(std::nullopt) == SingleWindow::Outcome::FirstWindow,
+                     c.what);
+            QCOMPARE(fs::path(first.socketPath().toStdString()).parent_path(), c.holder);
+            QCOMPARE(WhileAnswering(StartLater("/roms/a.bin")), SingleWindow::Outcome::HandedOver);
+        }
         if (temporaryBefore.isNull()) {
             qunsetenv("TMPDIR");
         } else {

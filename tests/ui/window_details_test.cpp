@@ -143,11 +143,15 @@ private slots:
         ExpectShownFromStart(rig.Find<QLineEdit>("Text4"), "the selected emulator path");
     }
 
-    void aDroppedTextIsShownFromItsStart() {
+    // A path dropped as text, as a terminal drags one, goes in as its file's DOS path.
+    void aPathDroppedAsTextIsShownFromItsStart() {
         Rig rig;
         auto* text1 = rig.Find<QLineEdit>("Text1");
         QMimeData dropped;
-        dropped.setText(QString::fromStdString(kLongFolder + "\\SONICTHEHEDGEHOG.BIN"));
+        dropped.setText(
+            QString::fromStdString((rig.prefix.driveC() / "CARTRIDGES" / "SEGA" / "MEGADRIVE" /
+                                    "EUROPEAN" / "RELEASES" / "SONICTHEHEDGEHOG.BIN")
+                                       .string()));
         const QPointF at = text1->rect().center();
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
         QApplication::sendEvent(text1, &enter);
@@ -155,7 +159,8 @@ private slots:
         QApplication::sendEvent(text1, &move);
         QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
         QApplication::sendEvent(text1, &drop);
-        QCOMPARE(text1->text(), dropped.text());
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(rig.window.ImagePath(), kLongFolder + "\\SONICTHEHEDGEHOG.BIN");
         ExpectShownFromStart(text1, "the dropped path");
     }
 
