@@ -68,7 +68,7 @@ QByteArray HandOverMessage(const std::optional<std::string>& image) {
 
 // One later start's connection, read as its bytes come.
 struct Arrival {
-    explicit Arrival(host::ChannelEnd connection) : connection(std::move(connection)) {}
+    explicit Arrival(host::ChannelEnd accepted) : connection(std::move(accepted)) {}
     host::ChannelEnd connection;
     std::string received;
     bool finished = false;
