@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/end_requests.h"
+#include "host/host_error.h"
 #include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
 #include "launch/settings_file.h"
@@ -56,6 +58,15 @@ int main(int argc, char** argv) {
     if (const std::optional<std::string> shortfall = cartivo::ui::StartResourcesShortfall()) {
         std::cerr << programName << ": " << *shortfall << '\n';
         return cartivo::ui::kExitShortOfResources;
+    }
+    // Before any thread starts, so that none of them takes a request to end in the old way,
+    // which would lose the settings changed since start-up.
+    std::optional<cartivo::host::EndRequests> endRequests;
+    try {
+        endRequests.emplace();
+    } catch (const cartivo::host::HostError& error) {
+        std::cerr << programName << ": " << error.what()
+                  << "; SIGTERM and SIGHUP end Cartivo without saving its settings\n";
     }
     cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);
@@ -110,6 +121,9 @@ int main(int argc, char** argv) {
             [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
         if (!mainWindow.Load())
             return 0;
+        // Requests that came while the settings loaded are taken now.
+        if (endRequests)
+            mainWindow.CloseOnEndRequests(*endRequests);
         mainWindow.show();
         handOvers->Open(image);
         return application.exec();

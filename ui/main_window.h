@@ -17,9 +17,14 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace cartivo::host {
+class EndRequests;
+}  // namespace cartivo::host
+
 namespace cartivo::ui {
 
 class AboutBox;
+class CloseRequests;
 class FileSelector;
 class FrameScrollBar;
 class TextBox;
@@ -37,6 +42,12 @@ public:
     bool Load();
     // Lets every window close and the event loop end; the host's end of the program.
     void EndProgram();
+    // The click handler of Quit, which a close of the window from the desktop runs too: it
+    // ends the program, or goes back to the window when the user asks it to.
+    void Quit();
+    // Each end request that comes from now on closes the window, as the desktop's close does;
+    // the requests must outlive the window.
+    void CloseOnEndRequests(host::EndRequests& requests);
 
     // The secondary windows, made at their first showing; null before it.
     FileSelector* gameFileSelector() const { return gameSelector_.get(); }
@@ -82,6 +93,7 @@ private:
 
     host::Host& host_;
     launch::Launcher launcher_;
+    CloseRequests* closeRequests_;  // owned by the window
     // Windows of their own, not Qt children, so that none stays above this one; they end with it.
     std::unique_ptr<FileSelector> gameSelector_;
     std::unique_ptr<FileSelector> exeSelector_;
@@ -118,7 +130,7 @@ private:
     QPushButton* emulatorSelectorButton_ = nullptr;
     QPushButton* cartridgeSelectorButton_ = nullptr;
     QPushButton* runButton_ = nullptr;
-    QPushButton* quitButton_ = nullptr;  // the only way out: clears the unpack folder and saves
+    QPushButton* quitButton_ = nullptr;  // clears the unpack folder, saves and ends
 };
 
 }  // namespace cartivo::ui
