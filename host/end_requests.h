@@ -22,9 +22,12 @@ public:
     std::intptr_t handle() const { return handle_; }
     // Takes every request that waits, without waiting; whether there was one.
     bool Take();
+    // Ends the program as the request last taken would have ended it unwatched, at once.
+    [[noreturn]] void EndAtOnce() const;
 
 private:
     std::intptr_t handle_ = -1;
+    int lastTaken_ = 0;  // as the platform numbers its requests
 };
 
 }  // namespace cartivo::host

@@ -13,6 +13,7 @@
 #include "launch/settings_file.h"
 #include "ui/application.h"
 #include "ui/command_line_options.h"
+#include "ui/end_request_watch.h"
 #include "ui/font_configuration.h"
 #include "ui/hand_overs.h"
 #include "ui/main_window.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     // the app id, on X11 the startup notification).
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
     application.SetMessageBoxPresenter(&boxes);
+    std::optional<cartivo::ui::EndRequestWatch> endWatch;
+    if (endRequests)
+        endWatch.emplace(*endRequests);
     // The look, and the fonts it finds, only once something is to be shown: a start that hands
     // its image to the running window shows nothing unless it has an error to say.
     // Tried once: should it throw, its error box comes without it rather than never.
@@ -121,9 +125,9 @@ int main(int argc, char** argv) {
             [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
         if (!mainWindow.Load())
             return 0;
-        // Requests that came while the settings loaded are taken now.
-        if (endRequests)
-            mainWindow.CloseOnEndRequests(*endRequests);
+        // From now on the user may change what Quit saves.
+        if (endWatch)
+            endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
         mainWindow.show();
         handOvers->Open(image);
         return application.exec();

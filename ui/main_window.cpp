@@ -15,10 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include "host/end_requests.h"
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "ui/about_box.h"
@@ -223,15 +221,6 @@ void MainWindow::EndProgram() {
 
 void MainWindow::Quit() {
     Guarded("Quit", [this] { launcher_.Quit(); });
-}
-
-void MainWindow::CloseOnEndRequests(host::EndRequests& requests) {
-    auto* notifier =
-        new QSocketNotifier(static_cast<qintptr>(requests.handle()), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this, &requests] {
-        if (requests.Take())
-            closeRequests_->Ask(*this);
-    });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -17,10 +17,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace cartivo::host {
-class EndRequests;
-}  // namespace cartivo::host
-
 namespace cartivo::ui {
 
 class AboutBox;
@@ -45,9 +41,6 @@ public:
     // The click handler of Quit, which a close of the window from the desktop runs too: it
     // ends the program, or goes back to the window when the user asks it to.
     void Quit();
-    // Each end request that comes from now on closes the window, as the desktop's close does;
-    // the requests must outlive the window.
-    void CloseOnEndRequests(host::EndRequests& requests);
 
     // The secondary windows, made at their first showing; null before it.
     FileSelector* gameFileSelector() const { return gameSelector_.get(); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "host/linux/native_error.h"
 #include "host/linux/unique_fd.h"
@@ -54,8 +55,22 @@ bool EndRequests::Take() {
     while (::read(static_cast<int>(handle_), &request, sizeof request) ==
            static_cast<ssize_t>(sizeof request)) {
         taken = true;
+        lastTaken_ = static_cast<int>(request.ssi_signo);
     }
     return taken;
+}
+
+void EndRequests::EndAtOnce() const {
+    // The signal again, let through on this thread to its default action, which ends the
+    // process with the status that its sender expects.
+    const int signalNumber = lastTaken_ != 0 ? lastTaken_ : SIGTERM;
+    sigset_t request;
+    sigemptyset(&request);
+    sigaddset(&request, signalNumber);
+    ::signal(signalNumber, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &request, nullptr);
+    ::raise(signalNumber);
+    std::_Exit(128 + signalNumber);
 }
 
 }  // namespace cartivo::host

@@ -17,6 +17,7 @@
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/about_box.h"
+#include "ui/end_request_watch.h"
 #include "ui/file_selector.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
@@ -67,7 +68,8 @@ struct Rig {
         }
         if (!endRequests) {
             endRequests.emplace();
-            window->CloseOnEndRequests(*endRequests);
+            watch.emplace(*endRequests);
+            watch->SetReceiver(*window, [this] { window->close(); });
         }
         // To this thread, which holds the requests back: the test's other threads do not.
         ::raise(request == Request::Terminate ? SIGTERM : SIGHUP);
@@ -83,6 +85,7 @@ struct Rig {
     std::unique_ptr<cartivo::host::Host> host;
     std::unique_ptr<cartivo::ui::MainWindow> window;
     std::optional<cartivo::host::EndRequests> endRequests;
+    std::optional<cartivo::ui::EndRequestWatch> watch;
 };
 
 void AddRequestRows() {
