@@ -9,8 +9,8 @@ build="${CARTIVO_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake qt6-base-dev libarchive-dev libgtest-dev googletest
           fonts-liberation2 dosbox nasm xvfb xdotool zip unzip p7zip-full python3 imagemagick
-          x11-utils qt6-gtk-platformtheme openbox fluxbox libxcb1-dev libxcb-damage0-dev
-          libfontconfig-dev pkg-config)
+          x11-utils qt6-gtk-platformtheme openbox fluxbox wmctrl xclip libxcb1-dev
+          libxcb-damage0-dev libfontconfig-dev pkg-config)
 source "$root/scripts/packages.sh"
 install_packages "${packages[@]}"
 

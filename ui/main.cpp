@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/end_requests.h"
+#include "host/host_error.h"
 #include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
 #include "launch/settings_file.h"
 #include "ui/application.h"
 #include "ui/command_line_options.h"
+#include "ui/end_request_watch.h"
 #include "ui/font_configuration.h"
 #include "ui/hand_overs.h"
 #include "ui/main_window.h"
@@ -62,6 +65,15 @@ int main(int argc, char** argv) {
         std::cerr << programName << ": " << *shortfall << '\n';
         return cartivo::ui::kExitNoDisplay;
     }
+    // Before any thread starts, so that none of them takes a request to end in the old way,
+    // which would lose the settings changed since start-up.
+    std::optional<cartivo::host::EndRequests> endRequests;
+    try {
+        endRequests.emplace();
+    } catch (const cartivo::host::HostError& error) {
+        std::cerr << programName << ": " << error.what()
+                  << "; SIGTERM and SIGHUP end Cartivo without saving its settings\n";
+    }
     cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);
 
@@ -77,6 +89,9 @@ int main(int argc, char** argv) {
     // the app id, on X11 the startup notification).
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
     application.SetMessageBoxPresenter(&boxes);
+    std::optional<cartivo::ui::EndRequestWatch> endWatch;
+    if (endRequests)
+        endWatch.emplace(*endRequests);
     // The look, and the fonts it finds, only once something is to be shown: a start that hands
     // its image to the running window shows nothing unless it has an error to say.
     // Tried once: should it throw, its error box comes without it rather than never.
@@ -115,6 +130,9 @@ int main(int argc, char** argv) {
             [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
         if (!mainWindow.Load())
             return 0;
+        // From now on the user may change what Quit saves.
+        if (endWatch)
+            endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
         mainWindow.show();
         handOvers->Open(image);
         return application.exec();

@@ -20,6 +20,7 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "ui/about_box.h"
+#include "ui/close_requests.h"
 #include "ui/command_button.h"
 #include "ui/embedded_image.h"
 #include "ui/file_selector.h"
@@ -47,7 +48,8 @@ constexpr int kTitleBarPixels = 20;
 MainWindow::MainWindow(host::Host& host)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       host_(host),
-      launcher_(host, *this) {
+      launcher_(host, *this),
+      closeRequests_(new CloseRequests(this)) {
     setObjectName("Cartivo");
     setWindowTitle(kCaption);
     KeepFixedSize(*this, QSize(Pixels(6255), Pixels(3705)));
@@ -169,8 +171,7 @@ void MainWindow::BindHandlers() {
     });
     connect(runButton_, &QPushButton::clicked, this,
             [this] { Guarded("Run", [this] { launcher_.Run(); }); });
-    connect(quitButton_, &QPushButton::clicked, this,
-            [this] { Guarded("Quit", [this] { launcher_.Quit(); }); });
+    connect(quitButton_, &QPushButton::clicked, this, &MainWindow::Quit);
 }
 
 void MainWindow::SetTabOrder() {
@@ -220,18 +221,26 @@ void MainWindow::EndProgram() {
     QCoreApplication::quit();
 }
 
+void MainWindow::Quit() {
+    Guarded("Quit", [this] { launcher_.Quit(); });
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     AskForTitleAndBorderOnly(*this);  // before the window manager sees the window
     QWidget::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Only Quit ends the launcher: it is the one way that saves the settings.
-    if (ending_) {
-        event->accept();
-    } else {
-        event->ignore();
+    // The desktop's close is Quit, and the window stays when Quit goes back to it. One that
+    // comes while a box is up waits for the box: the handler that showed it runs to its end.
+    if (!ending_) {
+        if (QApplication::activeModalWidget()) {
+            closeRequests_->Ask(*this);
+        } else {
+            Quit();
+        }
     }
+    event->setAccepted(ending_);
 }
 
 void MainWindow::Guarded(const char* title, const std::function<void()>& handler) {

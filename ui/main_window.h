@@ -20,6 +20,7 @@ class QPushButton;
 namespace cartivo::ui {
 
 class AboutBox;
+class CloseRequests;
 class FileSelector;
 class FrameScrollBar;
 class TextBox;
@@ -37,6 +38,9 @@ public:
     bool Load();
     // Lets every window close and the event loop end; the host's end of the program.
     void EndProgram();
+    // The click handler of Quit, which a close of the window from the desktop runs too: it
+    // ends the program, or goes back to the window when the user asks it to.
+    void Quit();
 
     // The secondary windows, made at their first showing; null before it.
     FileSelector* gameFileSelector() const { return gameSelector_.get(); }
@@ -82,6 +86,7 @@ private:
 
     host::Host& host_;
     launch::Launcher launcher_;
+    CloseRequests* closeRequests_;  // owned by the window
     // Windows of their own, not Qt children, so that none stays above this one; they end with it.
     std::unique_ptr<FileSelector> gameSelector_;
     std::unique_ptr<FileSelector> exeSelector_;
@@ -118,7 +123,7 @@ private:
     QPushButton* emulatorSelectorButton_ = nullptr;
     QPushButton* cartridgeSelectorButton_ = nullptr;
     QPushButton* runButton_ = nullptr;
-    QPushButton* quitButton_ = nullptr;  // the only way out: clears the unpack folder and saves
+    QPushButton* quitButton_ = nullptr;  // clears the unpack folder, saves and ends
 };
 
 }  // namespace cartivo::ui

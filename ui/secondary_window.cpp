@@ -39,12 +39,14 @@ void SecondaryWindow::showEvent(QShowEvent* event) {
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
-    // With no close box, only the window's own buttons hide it, until the program ends.
     if (closable_) {
         event->accept();
-    } else {
-        event->ignore();
+        return;
     }
+    // The desktop's close does what the window's own button for leaving does (a selector's
+    // Cancel, the About box's Ok): it hides the window, which keeps all it shows.
+    event->ignore();
+    hide();
 }
 
 }  // namespace cartivo::ui

@@ -7,7 +7,8 @@
 namespace cartivo::ui {
 
 // A modeless window beside the main window: it opens at its design place the first time, keeps
-// where the user left it afterwards, and is hidden rather than closed until the program ends.
+// where the user left it afterwards, and is hidden rather than closed until the program ends,
+// by the desktop's close too.
 // It is a window of its own, with no owner, so the main window can come above it.
 class SecondaryWindow : public QWidget {
     Q_OBJECT

@@ -13,4 +13,9 @@ void KeepOffTheTaskBar(QWidget&) {}
 
 void ForgetTransientOwner(QWidget&) {}
 
+std::unique_ptr<QAbstractNativeEventFilter> WatchBlockedCloseRequests(
+    std::function<void(QWidget&)>) {
+    return nullptr;
+}
+
 }  // namespace cartivo::ui

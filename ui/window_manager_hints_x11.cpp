@@ -3,6 +3,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cartivo::ui {
@@ -42,12 +45,18 @@ struct X11Window {
     explicit operator bool() const { return connection != nullptr; }
 };
 
-X11Window Find(QWidget& widget) {
+// Qt's own connection; null on another window system.
+xcb_connection_t* Connection() {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    return x11 ? x11->connection() : nullptr;
+}
+
+X11Window Find(QWidget& widget) {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
         return {};
-    return {x11->connection(), static_cast<xcb_window_t>(widget.winId())};
+    return {connection, static_cast<xcb_window_t>(widget.winId())};
 }
 
 xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
@@ -77,6 +86,39 @@ void Write(const X11Window& target, xcb_atom_t property, xcb_atom_t type,
                         static_cast<std::uint32_t>(count), values);
     xcb_flush(target.connection);
 }
+
+// Takes the window manager's WM_DELETE_WINDOW for a window that a modal box blocks.
+class BlockedCloseFilter final : public QAbstractNativeEventFilter {
+public:
+    BlockedCloseFilter(xcb_connection_t* connection, std::function<void(QWidget&)> asked)
+        : protocols_(Atom(connection, "WM_PROTOCOLS")),
+          deleteWindow_(Atom(connection, "WM_DELETE_WINDOW")),
+          asked_(std::move(asked)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+        if (request->format != 32 || request->type != protocols_ ||
+            request->data.data32[0] != deleteWindow_) {
+            return false;
+        }
+        QWidget* window = QWidget::find(request->window);
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!window || !window->isWindow() || !modal || modal == window)
+            return false;
+        asked_(*window);
+        return true;  // taken: Qt would drop it
+    }
+
+private:
+    xcb_atom_t protocols_;
+    xcb_atom_t deleteWindow_;
+    std::function<void(QWidget&)> asked_;
+};
 
 }  // namespace
 
@@ -122,6 +164,16 @@ void ForgetTransientOwner(QWidget& window) {
         return;
     xcb_delete_property(target.connection, target.window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(target.connection);
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> WatchBlockedCloseRequests(
+    std::function<void(QWidget&)> asked) {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return nullptr;
+    auto filter = std::make_unique<BlockedCloseFilter>(connection, std::move(asked));
+    qGuiApp->installNativeEventFilter(filter.get());
+    return filter;
 }
 
 }  // namespace cartivo::ui

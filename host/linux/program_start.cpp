@@ -152,9 +152,10 @@ pid_t Spawn(const fs::path& program, const std::vector<std::string>& arguments,
 
     std::vector<char*> argv = PointersTo(arguments);
     std::vector<char*> envp = PointersTo(environment);
+    const SpawnAttributes attributes;
     pid_t pid = -1;
-    const int result =
-        posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    const int result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
+                                   argv.data(), envp.data());
     if (result != 0)
         ThrowFromErrno(result, "Cannot start program", program.string());
     return pid;

@@ -2,7 +2,12 @@
 #include "host/qt/qt_message_box.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "host/text_encoding.h"
 
@@ -25,6 +30,31 @@ QMessageBox::Icon IconFor(int style) {
     }
 }
 
+// A button's caption as it reads, without the "&" before its access key.
+QString WithoutAccessKey(const QString& caption) {
+    QString shown;
+    for (qsizetype at = 0; at < caption.size(); ++at) {
+        if (caption[at] == QChar('&') && at + 1 < caption.size())
+            ++at;  // "&&" stands for one "&"
+        shown += caption[at];
+    }
+    return shown;
+}
+
+// What Ctrl+C copies: the part of the text that the mouse selected, else the box as Windows
+// copies it, its title, text and buttons, each between lines of dashes.
+QString CopyOf(const QMessageBox& box) {
+    const auto* label = box.findChild<const QLabel*>("qt_msgbox_label");
+    if (label && label->hasSelectedText())
+        return label->selectedText();
+    const QString line = QStringLiteral("---------------------------\n");
+    QString buttons;
+    for (const QAbstractButton* button : box.buttons())
+        buttons += WithoutAccessKey(button->text()) + QStringLiteral("   ");
+    return line + box.windowTitle() + '\n' + line + box.text() + '\n' + line + buttons + '\n' +
+           line;
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtMessageBoxPresenter::Build(const std::string& text, int style,
@@ -37,6 +67,13 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::Build(const std::string& tex
     box->setTextFormat(Qt::PlainText);
     box->setText(shown);
     box->setIcon(IconFor(style));
+    // A path or a command in the text can be selected and copied; the label looks the same.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* copy = new QShortcut(QKeySequence::Copy, box.get());  // owned by the box
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QShortcut::activated, box.get(), [shown = box.get()] {
+        QGuiApplication::clipboard()->setText(CopyOf(*shown));
+    });
 
     const bool withCancel = (style & 7) == box::OkCancel;
     QPushButton* ok = box->addButton(QMessageBox::Ok);

@@ -332,7 +332,7 @@ app=""
 check "typing 3 and Tab in Combo1 stored \"$(setting 3)\"" [ "$(setting 3)" = 3 ]
 write_settings 'C:\EMU\genem.exe' "1 - USA text in game"
 
-echo "under openbox: independent windows, title bars, refused close requests"
+echo "under openbox: independent windows, title bars, close requests"
 openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 100); do
@@ -374,15 +374,21 @@ if [ -n "$about" ]; then
         grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, ' <<<"$properties"
 fi
 
-# Alt+F4, openbox's close, reaches each window as a close request; all stay open.
-for window in "$selector" "$main"; do
-    xdotool windowactivate --sync "$window" key alt+F4
-    sleep 0.5
-    check "window $window closed on a close request" \
-        bash -c "xdotool search --onlyvisible --name . | grep -qx $window"
-done
-check "the launcher ended on a close request" kill -0 "$app"
-stop_cartivo
+# Alt+F4, openbox's close, reaches each window as a close request: the selector's is its
+# Cancel, which hides it, the main window's is Quit, which ends the launcher.
+xdotool windowactivate --sync "$selector" key alt+F4
+sleep 0.5
+check "the selector stayed open on a close request" \
+    bash -c "! xdotool search --onlyvisible --name . | grep -qx $selector"
+check "the launcher ended on the selector's close request" kill -0 "$app"
+xdotool windowactivate --sync "$main" key alt+F4
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+check "the launcher did not end on the main window's close request" \
+    bash -c "! kill -0 $app 2>/dev/null"
+status=0
+wait "$app" 2>/dev/null || status=$?
+check "the close request ended the launcher with status $status" [ "$status" = 0 ]
+app=""
 
 # Iconified by the window manager, each window comes back normal, on top and with the focus
 # when its button (or, for the main window, the task bar) asks for it again.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "host/end_requests.h"
 #include "host/host_error.h"
 #include "host/linux/linux_host.h"
 #include "tests/support/temp_prefix.h"
@@ -190,6 +191,19 @@ TEST_F(ProgramStartTest, ANativeProgramGetsControlCharactersInItsArgumentsUnchan
     ASSERT_TRUE(end);
     EXPECT_EQ(ReadFile(emulatorFolder / "args.txt"),
               "-frame\n2\nC:\\ROMS\\A\nMD C:\\PWNED\r.BIN\n" + emulatorFolder.string() + "\n");
+}
+
+TEST_F(ProgramStartTest, AStartedProgramHoldsBackNoSignalThatTheLauncherHoldsBack) {
+    // The launcher holds back its end requests on the thread that starts programs.
+    const EndRequests requests;
+    WriteScript(prefix.driveC() / "signals.exe",
+                "exec grep '^SigBlk:' /proc/self/status > \"$PWD/signals.txt\"\n");
+    const auto end =
+        host.WaitForTask(host.StartProgram("signals.exe", WindowStyle::Normal, ErrorOutput::Inherit,
+                                           TaskFollowUp::Awaited),
+                         10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "signals.txt"), "SigBlk:\t0000000000000000\n");
 }
 
 }  // namespace

@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\KEEP.BIN"));
         QCOMPARE(s.pos(), QPoint(300, 300));
         s.close();
-        QVERIFY2(s.isVisible(), "a selector closes only through its buttons");
+        QVERIFY2(!s.isVisible(), "the desktop's close hides a selector, as its Cancel does");
     }
 
     void runWithNoEmulatorPathOpensTheEmulatorSelector() {

@@ -530,9 +530,6 @@ private slots:
         QVERIFY(rig.boxes.shown.empty());
         QVERIFY(rig.window.isVisible());
 
-        rig.window.close();
-        QVERIFY2(rig.window.isVisible(), "only Quit closes the window");
-
         QTest::mouseClick(rig.Find<QPushButton>("Quit"), Qt::LeftButton);
         QCOMPARE(rig.ended, 1);
         QVERIFY(!rig.window.isVisible());

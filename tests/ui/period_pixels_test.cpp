@@ -276,6 +276,20 @@ private slots:
         QVERIFY(ok->icon().isNull() && cancel->icon().isNull());
         QVERIFY(ok->geometry().left() < cancel->geometry().left());  // OK first, as Windows has it
     }
+
+    void aBoxsSelectableTextLooksAsPlainText() {
+        const auto box = cartivo::host::QtMessageBoxPresenter::Build(
+            "GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter the good path in "
+            "Genesis Cartivo !",
+            cartivo::host::box::StopIcon, "Check your config !");
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QImage selectable = box->grab().toImage();
+        box->setTextInteractionFlags(Qt::NoTextInteraction);
+        QApplication::processEvents();
+        QCOMPARE(box->grab().toImage(), selectable);
+    }
 };
 
 QTEST_MAIN(PeriodPixelsTest)
