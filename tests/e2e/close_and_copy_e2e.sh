@@ -31,12 +31,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/window_steps.sh"
 for tool in openbox wmctrl xclip; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager openbox
 
 header="[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE"
 setting() { sed -n "${1}p" "$c/Cartivo.ini" | tr -d '\r'; }

@@ -30,6 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/window_steps.sh"
 start_virtual_display "$work"
 unset QT_QPA_PLATFORMTHEME GTK_THEME QT_STYLE_OVERRIDE
 
@@ -333,12 +334,7 @@ check "typing 3 and Tab in Combo1 stored \"$(setting 3)\"" [ "$(setting 3)" = 3 
 write_settings 'C:\EMU\genem.exe' "1 - USA text in game"
 
 echo "under openbox: independent windows, title bars, close requests"
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager openbox
 start_cartivo
 click_in "$main" 400 104
 selector="$(window_named 'Select a Sega Megadrive/Genesis Cartridge Image...')"
@@ -461,12 +457,7 @@ wait "$wm" 2>/dev/null || true
 
 echo "under fluxbox: fixed sizes; minimized windows come back"
 command -v fluxbox >/dev/null || fail "fluxbox is not installed"
-fluxbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager fluxbox
 start_cartivo
 xdotool windowsize "$main" 600 400
 sleep 1

@@ -35,12 +35,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 start_virtual_display "$work"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window_steps.sh"
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager openbox
 
 wait_window() {
     timeout 20 bash -c "$(declare -f window_named); window_named '$1'" || fail "no window \"$1\""

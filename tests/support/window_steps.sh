@@ -3,6 +3,16 @@
 # Sourced by the end-to-end runs: the steps a user takes on the launcher's windows, with xdotool.
 # click_at and type_into work on the window whose id is in $main.
 
+# Starts the window manager (openbox, fluxbox) with its process id in $wm, and waits until it
+# has taken the display.
+start_window_manager() {
+    "$1" >/dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}
 # The id of the visible window with exactly this title, once it shows.
 window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
 # Clicks a point given in the main window's client pixels.
