@@ -45,6 +45,14 @@ void RequireOwnFolder(const fs::path& folder, const fs::path& shown) {
     }
 }
 
+// The path with its part in `from` put into `to`; a path outside `from` as it is.
+fs::path MovedInto(const fs::path& path, const fs::path& from, const fs::path& to) {
+    const fs::path inside = path.lexically_relative(from);
+    if (inside.empty() || *inside.begin() == "..")
+        return path;
+    return inside == "." ? to : to / inside;
+}
+
 bool EntryExistsIn(int folder, const char* name) {
     struct stat info {};
     return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -163,10 +171,7 @@ fs::path DriveMap::prefix() const {
 }
 
 fs::path DriveMap::NameOf(const fs::path& native) const {
-    const fs::path inside = native.lexically_relative(access_);
-    if (access_ == checkedName_ || inside.empty() || *inside.begin() == "..")
-        return native;
-    return inside == "." ? prefix() : prefix() / inside;
+    return access_ == checkedName_ ? native : MovedInto(native, access_, prefix());
 }
 
 fs::path DriveMap::EntryOf(char letter) const {
@@ -205,10 +210,7 @@ fs::path DriveMap::RealRoot(char letter) const {
 fs::path DriveMap::DriveRoot(char letter) const {
     const fs::path root = RealRoot(letter);
     // A drive inside the prefix, as C: is, is reached through the checked folder too.
-    const fs::path inside = root.lexically_relative(prefix());
-    if (access_ == checkedName_ || inside.empty() || *inside.begin() == "..")
-        return root;
-    return inside == "." ? access_ : access_ / inside;
+    return access_ == checkedName_ ? root : MovedInto(root, prefix(), access_);
 }
 
 std::vector<std::string> DriveMap::CurrentComponents(char letter) const {
