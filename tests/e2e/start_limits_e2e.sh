@@ -13,14 +13,8 @@ export CARTIVO_PREFIX="$work/prefix"
 export XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=offscreen
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-c="$CARTIVO_PREFIX/drive_c"
-mkdir -p "$c/EMU" "$CARTIVO_PREFIX/dosdevices"
-ln -s ../drive_c "$CARTIVO_PREFIX/dosdevices/c:"
-printf '#!/bin/sh\n' >"$c/EMU/genem.exe"
-chmod +x "$c/EMU/genem.exe"
-printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\EMU\genem.exe' \
-    "1 - USA text in game" 2 0 0 100 100 0 0 0 >"$c/Cartivo.ini"
-cp "$c/Cartivo.ini" "$work/settings-before"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/settled_prefix.sh"
+make_settled_prefix
 
 cleanup() {
     [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true

@@ -11,15 +11,9 @@ cartivo="$1"
 
 work="$(mktemp -d)"
 export CARTIVO_PREFIX="$work/prefix"
-c="$CARTIVO_PREFIX/drive_c"
-mkdir -p "$c/EMU" "$CARTIVO_PREFIX/dosdevices" "$work/runtime"
-chmod 0700 "$work/runtime"
-ln -s ../drive_c "$CARTIVO_PREFIX/dosdevices/c:"
-printf '#!/bin/sh\n' >"$c/EMU/genem.exe"
-chmod +x "$c/EMU/genem.exe"
-printf '%s\r\n' "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE" 'C:\EMU\genem.exe' \
-    "1 - USA text in game" 2 0 0 100 100 0 0 0 >"$c/Cartivo.ini"
-cp "$c/Cartivo.ini" "$work/settings-before"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/settled_prefix.sh"
+make_settled_prefix
+mkdir -m 0700 "$work/runtime"
 unwritable="$work/runtime/unwritable"
 
 cleanup() {
