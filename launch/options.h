@@ -77,7 +77,7 @@ inline constexpr std::array kOptions = {
         "0"},
     Option{PositionOption{&LaunchSettings::windowTop, &LauncherControls::WindowTop, false}, "100"},
     Option{PositionOption{&LaunchSettings::windowLeft, &LauncherControls::WindowLeft, true}, "100"},
-    // ZIP support stays with the launcher, which unpacks the image before the emulator starts.
+    // ZIP support gives the emulator no flag: the launcher itself unpacks the image.
     Option{CheckOption{CheckBox::ZipSupport, "Check1", std::nullopt}, "0"},
     Option{CheckOption{CheckBox::FakeZ80, "Check3",
                        EmulatorFlag{" -fakedz80", true, FlagPlace::AfterFrames}},
