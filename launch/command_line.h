@@ -11,7 +11,7 @@ inline constexpr const char* kGenemProgram = "genem.exe";
 inline constexpr const char* kGenNewProgram = "gennew.exe";
 
 // The emulator's command line: program, flags in their fixed order, one blank, the image path
-// unquoted. Check states count as on when exactly 1.
+// unquoted.
 std::string BuildCommandLine(const std::string& program, const std::string& imagePath,
                              const LaunchSettings& settings);
 

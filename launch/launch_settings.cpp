@@ -6,6 +6,14 @@
 
 namespace cartivo::launch {
 
+void CheckStates::Set(CheckBox box, bool ticked) {
+    if (ticked) {
+        ticked_.insert(box);
+    } else {
+        ticked_.erase(box);
+    }
+}
+
 std::string FrameDigits(int frames) {
     // Number to text leaves a blank for the sign of a positive number.
     return host::NumberToText(frames).substr(1);

@@ -1,9 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace cartivo::launch {
+
+// The main window's check boxes, in the order of their lines in the settings file.
+enum class CheckBox { NoSound, Z80On, ZipSupport, FakeZ80, Joypad };
+
+// Which check boxes are ticked; a box is clear until it is set.
+class CheckStates {
+public:
+    bool operator[](CheckBox box) const { return ticked_.contains(box); }
+    void Set(CheckBox box, bool ticked);
+    bool operator==(const CheckStates&) const = default;
+
+private:
+    std::set<CheckBox> ticked_;
+};
 
 // The option values kept between runs; while the launcher runs they live in the window. Their
 // defaults are the settings file's, where a missing line stands for its default.
@@ -11,13 +26,11 @@ struct LaunchSettings {
     std::string emulatorPath;
     std::string language;
     int frames = 0;
-    int noSound = 0;
-    int z80On = 0;
     float windowTop = 0.0f;  // twips, kept as read so an unmoved window writes them back
     float windowLeft = 0.0f;
-    int zipSupport = 0;
-    int fakeZ80 = 0;
-    int joypad = 0;
+    CheckStates checks;
+
+    bool operator==(const LaunchSettings&) const = default;
 };
 
 inline constexpr int kMinimumFrames = 1;

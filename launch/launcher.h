@@ -43,7 +43,7 @@ public:
     void Run();
 
     // Gives the image path to launch, or nothing when unpacking failed and the user was told.
-    std::optional<std::string> UnpackCartridge(const std::string& imagePath, int zipSupport);
+    std::optional<std::string> UnpackCartridge(const std::string& imagePath, bool zipSupport);
 
     QuitOutcome Quit();
 

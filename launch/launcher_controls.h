@@ -7,8 +7,6 @@
 
 namespace cartivo::launch {
 
-enum class CheckBox { NoSound, Z80On, ZipSupport, FakeZ80, Joypad };
-
 // What the launch logic needs of the main window: its controls' values, read and written as
 // a user would, so that each write runs the window's own handlers.
 class LauncherControls {
@@ -22,8 +20,8 @@ public:
     virtual void SetLanguage(const std::string& language) = 0;
     virtual int Frames() const = 0;
     virtual void SetFrames(int frames) = 0;
-    virtual int Check(CheckBox box) const = 0;
-    virtual void SetCheck(CheckBox box, int value) = 0;
+    virtual bool Check(CheckBox box) const = 0;
+    virtual void SetCheck(CheckBox box, bool ticked) = 0;
     virtual float WindowTop() const = 0;
     virtual float WindowLeft() const = 0;
     virtual void SetWindowPosition(float top, float left) = 0;
@@ -34,6 +32,10 @@ public:
     virtual void SetBusy(bool busy) = 0;
 };
 
+// Every value from its control.
 LaunchSettings ReadControls(const LauncherControls& controls);
+// Every value onto its control, in the settings file's order, but the emulator path: start-up
+// shows that before it looks for the emulator.
+void ShowSettings(const LaunchSettings& settings, LauncherControls& controls);
 
 }  // namespace cartivo::launch

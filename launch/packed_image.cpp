@@ -48,8 +48,9 @@ std::string Launcher::PathFromRoot(const std::string& path) const {
         folder.empty() ? host_.CurrentDirectory() : host_.DirectoryPath(folder), name);
 }
 
-std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath, int zipSupport) {
-    if (!EndsInZip(imagePath) || zipSupport != 1)
+std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePath,
+                                                     bool zipSupport) {
+    if (!EndsInZip(imagePath) || !zipSupport)
         return imagePath;
     const std::string& archive = imagePath;
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {

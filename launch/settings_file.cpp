@@ -2,12 +2,12 @@
 #include "launch/settings_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <variant>
 
 #include "host/number_text.h"
+#include "launch/options.h"
 
 namespace cartivo::launch {
 
@@ -29,82 +29,54 @@ int FramesFromLine(const std::string& line) {
                                        static_cast<double>(kMaximumFrames)));
 }
 
-std::string Unchanged(const std::string& text) {
-    return text;
+void ReadLine(const Option& option, const std::string& line, LaunchSettings& settings) {
+    VisitKind(
+        option, [&](const TextOption& text) { settings.*text.member = line; },
+        [&](const FramesOption&) { settings.frames = FramesFromLine(line); },
+        [&](const PositionOption& position) { settings.*position.member = PositionFromLine(line); },
+        [&](const CheckOption& check) {
+            settings.checks.Set(check.box, CheckStateFromLine(line));
+        });
 }
 
-std::string PositionText(float position) {
-    return NumberToText(position);
+std::string WriteLine(const Option& option, const LaunchSettings& settings) {
+    return VisitKind(
+        option, [&](const TextOption& text) { return settings.*text.member; },
+        [&](const FramesOption&) { return FrameDigits(settings.frames); },
+        [&](const PositionOption& position) { return NumberToText(settings.*position.member); },
+        [&](const CheckOption& check) { return CheckStateLine(settings.checks[check.box]); });
 }
-
-// A kind of line: the member it fills, and how the line's text gives the value and back.
-template <typename Value, auto FromLine, auto ToLine>
-struct LineOf {
-    Value LaunchSettings::*member;
-    void Read(const std::string& line, LaunchSettings& settings) const {
-        settings.*member = FromLine(line);
-    }
-    std::string Write(const LaunchSettings& settings) const { return ToLine(settings.*member); }
-};
-using TextLine = LineOf<std::string, Unchanged, Unchanged>;
-using FramesLine = LineOf<int, FramesFromLine, FrameDigits>;
-using CheckLine = LineOf<int, CheckStateFromLine, CheckStateLine>;
-using PositionLine = LineOf<float, PositionFromLine, PositionText>;
-
-struct Field {
-    std::variant<TextLine, FramesLine, CheckLine, PositionLine> kind;
-    // What a new file holds, and what a missing line stands for.
-    const char* defaultLine;
-};
-
-// Every line after the header, in the file's order. The positions' defaults read "100" without
-// the blank of a saved one (" 100"): the default file is fixed letter for letter, and the
-// reader takes both forms.
-constexpr std::array<Field, kSettingsLineCount - 1> kFields = {{
-    {TextLine{&LaunchSettings::emulatorPath}, "C:\\SEGA\\GENESIS\\GENEM.EXE"},
-    {TextLine{&LaunchSettings::language}, "1 - USA text in game"},
-    {FramesLine{&LaunchSettings::frames}, "2"},
-    {CheckLine{&LaunchSettings::noSound}, "0"},
-    {CheckLine{&LaunchSettings::z80On}, "0"},
-    {PositionLine{&LaunchSettings::windowTop}, "100"},
-    {PositionLine{&LaunchSettings::windowLeft}, "100"},
-    {CheckLine{&LaunchSettings::zipSupport}, "0"},
-    {CheckLine{&LaunchSettings::fakeZ80}, "0"},
-    {CheckLine{&LaunchSettings::joypad}, "0"},
-}};
 
 }  // namespace
 
 std::vector<std::string> DefaultSettingsLines() {
     std::vector<std::string> lines = {kSettingsHeader};
-    for (const Field& field : kFields)
-        lines.push_back(field.defaultLine);
+    for (const Option& option : kOptions)
+        lines.push_back(option.defaultLine);
     return lines;
 }
 
-int CheckStateFromLine(const std::string& line) {
-    return line == "0" ? 0 : 1;
+bool CheckStateFromLine(const std::string& line) {
+    return line != "0";
 }
 
-std::string CheckStateLine(int value) {
-    return value == 0 ? "0" : "1";
+std::string CheckStateLine(bool ticked) {
+    return ticked ? "1" : "0";
 }
 
 std::vector<std::string> FormatSettings(const LaunchSettings& settings) {
     std::vector<std::string> lines = {kSettingsHeader};
-    for (const Field& field : kFields)
-        lines.push_back(
-            std::visit([&](const auto& kind) { return kind.Write(settings); }, field.kind));
+    for (const Option& option : kOptions)
+        lines.push_back(WriteLine(option, settings));
     return lines;
 }
 
 LaunchSettings ParseSettings(const std::vector<std::string>& lines) {
     LaunchSettings settings;
-    // The header is line 0 of `lines`; field i stands on line i + 1.
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        const Field& field = kFields[i];
-        const std::string line = i + 1 < lines.size() ? lines[i + 1] : field.defaultLine;
-        std::visit([&](const auto& kind) { kind.Read(line, settings); }, field.kind);
+    // The header is line 0 of `lines`; option i stands on line i + 1.
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const Option& option = kOptions[i];
+        ReadLine(option, i + 1 < lines.size() ? lines[i + 1] : option.defaultLine, settings);
     }
     return settings;
 }

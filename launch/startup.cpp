@@ -109,14 +109,7 @@ bool Launcher::LoadSettings() {
                              "\rEnter the good path in Genesis Cartivo !",
                          host::box::StopIcon, "Check your config !");
     }
-    controls_.SetLanguage(settings.language);
-    controls_.SetFrames(settings.frames);
-    controls_.SetCheck(CheckBox::NoSound, settings.noSound);
-    controls_.SetCheck(CheckBox::Z80On, settings.z80On);
-    controls_.SetWindowPosition(settings.windowTop, settings.windowLeft);
-    controls_.SetCheck(CheckBox::ZipSupport, settings.zipSupport);
-    controls_.SetCheck(CheckBox::FakeZ80, settings.fakeZ80);
-    controls_.SetCheck(CheckBox::Joypad, settings.joypad);
+    ShowSettings(settings, controls_);
     return true;
 }
 

@@ -16,9 +16,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <stdexcept>
 
 #include "host/host_error.h"
 #include "host/number_text.h"
+#include "launch/options.h"
 #include "ui/about_box.h"
 #include "ui/close_requests.h"
 #include "ui/command_button.h"
@@ -293,26 +295,18 @@ void MainWindow::SetFrames(int frames) {
 }
 
 QCheckBox* MainWindow::CheckBoxFor(launch::CheckBox box) const {
-    switch (box) {
-        case launch::CheckBox::NoSound:
-            return noSoundCheck_;
-        case launch::CheckBox::Z80On:
-            return z80OnCheck_;
-        case launch::CheckBox::ZipSupport:
-            return zipSupportCheck_;
-        case launch::CheckBox::FakeZ80:
-            return fakeZ80Check_;
-        case launch::CheckBox::Joypad:
-            return joypadCheck_;
-    }
-    return zipSupportCheck_;
+    const char* name = launch::CheckOptionOf(box).control;
+    auto* check = findChild<QCheckBox*>(name);
+    if (!check)
+        throw std::logic_error(std::string("the window has no check box ") + name);
+    return check;
 }
 
-int MainWindow::Check(launch::CheckBox box) const {
-    return CheckBoxFor(box)->isChecked() ? 1 : 0;
+bool MainWindow::Check(launch::CheckBox box) const {
+    return CheckBoxFor(box)->isChecked();
 }
-void MainWindow::SetCheck(launch::CheckBox box, int value) {
-    CheckBoxFor(box)->setChecked(value != 0);
+void MainWindow::SetCheck(launch::CheckBox box, bool ticked) {
+    CheckBoxFor(box)->setChecked(ticked);
 }
 
 float MainWindow::WindowTop() const {

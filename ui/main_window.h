@@ -57,8 +57,8 @@ public:
     void SetLanguage(const std::string& language) override;
     int Frames() const override;
     void SetFrames(int frames) override;
-    int Check(launch::CheckBox box) const override;
-    void SetCheck(launch::CheckBox box, int value) override;
+    bool Check(launch::CheckBox box) const override;
+    void SetCheck(launch::CheckBox box, bool ticked) override;
     float WindowTop() const override;
     float WindowLeft() const override;
     void SetWindowPosition(float top, float left) override;

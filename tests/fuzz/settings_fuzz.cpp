@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/linux/linux_host.h"
 #include "launch/launch_settings.h"
+#include "launch/options.h"
 #include "launch/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/temp_prefix.h"
@@ -45,13 +47,12 @@ std::string Differences(const LaunchSettings& a, const LaunchSettings& b) {
     compare("emulatorPath", a.emulatorPath, b.emulatorPath);
     compare("language", a.language, b.language);
     compare("frames", a.frames, b.frames);
-    compare("noSound", a.noSound, b.noSound);
-    compare("z80On", a.z80On, b.z80On);
     compare("windowTop", a.windowTop, b.windowTop);
     compare("windowLeft", a.windowLeft, b.windowLeft);
-    compare("zipSupport", a.zipSupport, b.zipSupport);
-    compare("fakeZ80", a.fakeZ80, b.fakeZ80);
-    compare("joypad", a.joypad, b.joypad);
+    for (const cartivo::launch::Option& option : cartivo::launch::kOptions) {
+        if (const auto* check = std::get_if<cartivo::launch::CheckOption>(&option.kind))
+            compare(check->control, a.checks[check->box], b.checks[check->box]);
+    }
     return text;
 }
 

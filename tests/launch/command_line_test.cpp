@@ -7,22 +7,22 @@ namespace cartivo::launch {
 namespace {
 
 struct Options {
-    int noSound = 0;
+    bool noSound = false;
     const char* language = "1 - USA text in game";
     int frames = 2;
-    int z80On = 0;
-    int fakeZ80 = 0;
-    int joypad = 0;
+    bool z80On = false;
+    bool fakeZ80 = false;
+    bool joypad = false;
 };
 
 LaunchSettings SettingsWith(const Options& options) {
     LaunchSettings settings;
-    settings.noSound = options.noSound;
+    settings.checks.Set(CheckBox::NoSound, options.noSound);
     settings.language = options.language;
     settings.frames = options.frames;
-    settings.z80On = options.z80On;
-    settings.fakeZ80 = options.fakeZ80;
-    settings.joypad = options.joypad;
+    settings.checks.Set(CheckBox::Z80On, options.z80On);
+    settings.checks.Set(CheckBox::FakeZ80, options.fakeZ80);
+    settings.checks.Set(CheckBox::Joypad, options.joypad);
     return settings;
 }
 
@@ -36,12 +36,12 @@ TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
     };
     const Case cases[] = {
         {"genem.exe",
-         {.noSound = 1, .language = "2 - Japanese text in game", .frames = 10, .z80On = 1},
+         {.noSound = true, .language = "2 - Japanese text in game", .frames = 10, .z80On = true},
          image,
          "genem.exe -nosound -japan -frame 10 -z80 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
-         {.noSound = 1},
+         {.noSound = true},
          image,
          "genem.exe -nosound -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
@@ -49,7 +49,7 @@ TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
          image,
          "genem.exe -europe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
-         {.noSound = 1, .language = "3"},
+         {.noSound = true, .language = "3"},
          image,
          "genem.exe -nosound -europe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {.language = ""}, image, "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
@@ -77,24 +77,25 @@ TEST(BuildCommandLine, PutsEveryFlagInItsPlace) {
         {"genem.exe", {.frames = 1}, image, "genem.exe -frame 1 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {.frames = 256}, image, "genem.exe -frame 256 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
-         {.z80On = 1, .fakeZ80 = 1},
+         {.z80On = true, .fakeZ80 = true},
          image,
          "genem.exe -frame 2 -z80 -fakedz80 -nojoy C:\\ROMS\\GAME.BIN"},
         {"genem.exe",
-         {.fakeZ80 = 1},
+         {.fakeZ80 = true},
          image,
          "genem.exe -frame 2 -fakedz80 -nojoy C:\\ROMS\\GAME.BIN"},
-        {"genem.exe", {.joypad = 1}, image, "genem.exe -frame 2 C:\\ROMS\\GAME.BIN"},
-        {"genem.exe",
-         {.z80On = 2, .joypad = 2},
-         image,
-         "genem.exe -frame 2 -nojoy C:\\ROMS\\GAME.BIN"},
+        {"genem.exe", {.joypad = true}, image, "genem.exe -frame 2 C:\\ROMS\\GAME.BIN"},
         {"gennew.exe",
-         {.noSound = 1, .language = "2", .frames = 5, .z80On = 1, .fakeZ80 = 1, .joypad = 1},
+         {.noSound = true,
+          .language = "2",
+          .frames = 5,
+          .z80On = true,
+          .fakeZ80 = true,
+          .joypad = true},
          image,
          "gennew.exe -nosound -japan -frame 5 -z80 -fakedz80 C:\\ROMS\\GAME.BIN"},
         {"genem.exe", {}, "", "genem.exe -frame 2 -nojoy "},
-        {"genem.exe", {.joypad = 1}, "", "genem.exe -frame 2 "},
+        {"genem.exe", {.joypad = true}, "", "genem.exe -frame 2 "},
         {"genem.exe",
          {},
          "C:\\MY ROMS\\A GAME.BIN",

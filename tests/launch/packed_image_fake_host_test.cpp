@@ -130,7 +130,6 @@ TEST_F(PackedImageOnFakeHost, WhatCountsAsPacked) {
         {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
         {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
         {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
-        {"C:\\ROMS\\GAME.ZIP", 2, "C:\\ROMS\\GAME.ZIP"},
         {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
     };
     for (const Case& c : cases) {

@@ -142,7 +142,6 @@ TEST_F(PackedImageTest, WhatCountsAsPacked) {
         {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
         {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
         {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
-        {"C:\\ROMS\\GAME.ZIP", 2, "C:\\ROMS\\GAME.ZIP"},
         {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
         {"ZIP", 1, ""},
     };

@@ -59,19 +59,19 @@ TEST(SettingsFile, OnlyALoneZeroClearsACheckBox) {
                                   0,
                                   0,
                                   0,
-                                  settings.noSound,
-                                  settings.z80On,
+                                  settings.checks[CheckBox::NoSound],
+                                  settings.checks[CheckBox::Z80On],
                                   0,
                                   0,
-                                  settings.zipSupport,
-                                  settings.fakeZ80,
-                                  settings.joypad};
+                                  settings.checks[CheckBox::ZipSupport],
+                                  settings.checks[CheckBox::FakeZ80],
+                                  settings.checks[CheckBox::Joypad]};
             EXPECT_EQ(values[line - 1], c.value) << "line " << line << " '" << c.line << "'";
         }
     }
     LaunchSettings ticked;
-    ticked.noSound = 5;
-    ticked.joypad = -1;
+    ticked.checks.Set(CheckBox::NoSound, true);
+    ticked.checks.Set(CheckBox::Joypad, true);
     EXPECT_EQ(FormatSettings(ticked)[4], "1");
     EXPECT_EQ(FormatSettings(ticked)[10], "1");
 }

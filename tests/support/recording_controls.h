@@ -28,14 +28,13 @@ public:
         frames = value;
         log.push_back("Frame=" + std::to_string(value));
     }
-    int Check(launch::CheckBox box) const override {
+    bool Check(launch::CheckBox box) const override {
         auto it = checks.find(box);
-        return it == checks.end() ? 0 : it->second;
+        return it != checks.end() && it->second;
     }
-    void SetCheck(launch::CheckBox box, int value) override {
-        checks[box] = value;
-        log.push_back("Check" + std::to_string(static_cast<int>(box)) + "=" +
-                      std::to_string(value));
+    void SetCheck(launch::CheckBox box, bool ticked) override {
+        checks[box] = ticked;
+        log.push_back("Check" + std::to_string(static_cast<int>(box)) + "=" + (ticked ? "1" : "0"));
     }
     float WindowTop() const override { return top; }
     float WindowLeft() const override { return left; }
@@ -51,7 +50,7 @@ public:
     std::string imagePath;
     std::string language = "Combo1";
     int frames = 2;
-    std::map<launch::CheckBox, int> checks;
+    std::map<launch::CheckBox, bool> checks;
     float top = 1890;
     float left = 1245;
     std::vector<std::string> log;

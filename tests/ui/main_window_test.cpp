@@ -485,6 +485,36 @@ private slots:
         QVERIFY(check4->isChecked() && check3->isChecked());
     }
 
+    void eachStoredCheckLineTicksItsOwnBox() {
+        using cartivo::launch::CheckBox;
+        struct Case {
+            std::size_t line;
+            const char* name;
+            CheckBox box;
+        };
+        const Case cases[] = {{5, "Check2", CheckBox::NoSound},
+                              {6, "Check4", CheckBox::Z80On},
+                              {9, "Check1", CheckBox::ZipSupport},
+                              {10, "Check3", CheckBox::FakeZ80},
+                              {11, "Check5", CheckBox::Joypad}};
+        for (const Case& c : cases) {
+            std::vector<std::string> lines = {
+                "h", "C:\\EMU\\genem.exe", "1", "2", "0", "0", "0", "0", "0", "0", "0"};
+            lines[c.line - 1] = "1";
+            std::string file;
+            for (const std::string& line : lines)
+                file += line + "\r\n";
+            Rig rig;
+            QVERIFY(rig.LoadWith(file));
+            for (const Case& other : cases) {
+                QCOMPARE(rig.Find<QCheckBox>(other.name)->isChecked(), &other == &c);
+                QCOMPARE(rig.window.Check(other.box), &other == &c);
+            }
+            rig.window.SetCheck(c.box, false);
+            QVERIFY(!rig.Find<QCheckBox>(c.name)->isChecked());
+        }
+    }
+
     void keysBoxListsTheEmulatorKeys() {
         Rig rig;
         QTest::mouseClick(rig.Find<QPushButton>("Command1"), Qt::LeftButton);
