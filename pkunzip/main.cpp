@@ -2,7 +2,6 @@
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,21 +9,11 @@
 
 #include "host/command_line.h"
 #include "host/host_error.h"
-#include "host/linux/drive_map.h"
-#include "host/linux/stop_signals.h"
+#include "host/unpack_files.h"
 #include "pkunzip/arguments.h"
 #include "pkunzip/unpack.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path ToNative(const std::string& path, const cartivo::host::DriveMap& drives) {
-    if (path.starts_with('/'))
-        return path;
-    // By its name: the unpacker opens the folder once, and messages name it.
-    return drives.NameOf(drives.Resolve(path).native);
-}
 
 // The reason is one line even when a name in it holds a line break or another control code.
 std::string OneLine(std::string text) {
@@ -47,11 +36,11 @@ int main(int argc, char** argv) {
     const std::string& archive = arguments->archive;
     const std::string& destination = arguments->destination;
     // A stop request is held until a good moment, so the staging folder is always cleared.
-    const cartivo::host::StopSignals stopSignals;
-    const auto stopRequested = [&stopSignals] { return stopSignals.Requested(); };
+    const cartivo::host::HeldStopRequests stopRequests;
+    const auto stopRequested = [&stopRequests] { return stopRequests.Requested(); };
     try {
-        const cartivo::host::DriveMap drives(cartivo::host::DriveMap::DefaultPrefix());
-        cartivo::pkunzip::UnpackArchive(ToNative(archive, drives), ToNative(destination, drives),
+        const cartivo::host::UnpackPaths paths;
+        cartivo::pkunzip::UnpackArchive(paths.NativeName(archive), paths.NativeName(destination),
                                         cartivo::pkunzip::kTotalSizeLimit, stopRequested);
     } catch (const cartivo::pkunzip::UnpackFailure& failure) {
         std::cerr << OneLine("pkunzip: " + archive + ": " + failure.what()) << '\n';

@@ -4,17 +4,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "host/dos_name.h"
-#include "host/linux/native_file.h"
-#include "host/linux/unique_fd.h"
-#include "host/linux/utf8_locale.h"
+#include "host/unpack_files.h"
 #include "host/unpack_staging.h"
 #include "pkunzip/entry_names.h"
 
@@ -107,8 +103,8 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         return UnpackFailure("cannot write " + entryName + " as " + file.filename().string() +
                              ": " + std::strerror(error));
     };
-    host::UniqueFd fd;
-    if (const int error = host::CreateNewFile(file, fd))
+    host::NewFile written;
+    if (const int error = written.Create(file))
         throw cannotWrite(error);
     std::vector<char> buffer(1 << 16);
     while (true) {
@@ -123,12 +119,12 @@ void WriteEntry(archive* reader, const std::string& entryName, const fs::path& f
         if (total > limit)
             throw UnpackFailure(TooLarge(limit));
         const std::string_view bytes(buffer.data(), static_cast<std::size_t>(count));
-        if (const int error = host::WriteAll(fd.get(), bytes))
+        if (const int error = written.Write(bytes))
             throw cannotWrite(error);
     }
     // No fsync: the emulator reads the file from the page cache, and the unpack folder is
     // temporary.
-    if (const int error = host::CloseFile(fd))
+    if (const int error = written.Close())
         throw cannotWrite(error);
 }
 
@@ -167,28 +163,26 @@ std::vector<std::string> UnpackArchive(const fs::path& archivePath, const fs::pa
         throw UnpackFailure("the archive is not a file");
     // Everything is written through the folder as it is opened now, never through a link put
     // in its place later.
-    const host::UniqueFd held(
-        ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!held.valid()) {
-        const int error = errno;
+    const host::HeldFolder held(folder);
+    if (const int error = held.error()) {
         throw UnpackFailure("the folder " + folder.string() +
-                            (error == ENOENT        ? " does not exist"
-                             : host::IsLink(folder) ? " is a link, not a folder of its own"
-                                                    : std::string(": ") + std::strerror(error)));
+                            (error == ENOENT ? " does not exist"
+                             : held.isLink() ? " is a link, not a folder of its own"
+                                             : std::string(": ") + std::strerror(error)));
     }
-    const fs::path destination = host::PathThrough(held.get(), folder);
+    const fs::path& destination = held.path();
 
     // Entry names come out of libarchive as UTF-8 only in a UTF-8 locale; the C locale, in
     // which the unpacker usually runs, gives no name at all for an entry flagged as UTF-8.
-    const host::Utf8Locale utf8;
+    const host::Utf8Characters utf8;
     RefuseTooManyEntries(archivePath);
     ArchiveReader reader = OpenArchive(archivePath);
 
     // What the folder holds already keeps its name, the unpack folder's marker file included.
     host::UniqueNames unique;
     std::error_code listError;
-    for (const host::FolderEntry& present : host::FolderEntries(destination, listError))
-        unique.Reserve(present.name);
+    for (const std::string& present : host::NamesIn(destination, listError))
+        unique.Reserve(present);
     if (listError)
         throw UnpackFailure("cannot read " + folder.string() + ": " + listError.message());
 

@@ -3,9 +3,10 @@
 # Builds Cartivo and runs every test; exits non-zero when any fails.
 # With --sanitize the whole suite is built with AddressSanitizer and UBSan, in build-sanitize/
 # (or $CARTIVO_BUILD_DIR), and a sanitizer report fails the test that made it.
-# With --windows the portable layers (host/, launch/) and their tests on the fake host are
-# built as Windows programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and run
-# under wine64, in a Wine prefix of that folder's own; no display is needed.
+# With --windows the portable layers (host/, launch/) and their tests on the fake host, and
+# host/unimpl/ (the host of a platform that has none yet) with its test, are built as Windows
+# programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and run under wine64, in a
+# Wine prefix of that folder's own; no display is needed.
 set -euo pipefail
 
 case "${1:-}" in

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -186,45 +185,6 @@ bool IsFolder(const fs::path& folder, const FolderEntry& entry) {
     if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
         return entry.type == DT_DIR;
     return IsFolder(folder / entry.name);
-}
-
-fs::path MakeUniqueFolder(const fs::path& folder, std::string_view nameTemplate, int& error) {
-    std::string pattern = (folder / std::string(nameTemplate)).string();
-    if (!::mkdtemp(pattern.data())) {
-        error = errno;
-        return {};
-    }
-    error = 0;
-    return pattern;
-}
-
-int CreateNewFile(const fs::path& path, UniqueFd& file) {
-    file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!file.valid())
-        return errno;
-    // The mode the file is made with passes the umask; ours is the one DOS programs expect.
-    ::fchmod(file.get(), 0644);
-    return 0;
-}
-
-int CloseFile(UniqueFd& file) {
-    return ::close(file.Release()) == 0 ? 0 : errno;
-}
-
-int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without that kind of rename: a link is made only where no name is.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    if (::unlink(from.c_str()) == 0)
-        return 0;
-    // Not moved after all: the new name goes again, so that nothing is there twice.
-    const int error = errno;
-    ::unlink(to.c_str());
-    return error;
 }
 
 int WriteAll(int fd, std::string_view bytes) {

@@ -11,8 +11,6 @@
 
 namespace cartivo::host {
 
-class UniqueFd;
-
 // A path that reaches the open file through its descriptor, whatever its name has become
 // since; `name` where the system gives no such path (no /proc). Meaningful only in this
 // process, and only while the descriptor is open.
@@ -71,23 +69,6 @@ bool IsFileAt(int folder, const std::string& name);
 // one); the file system is asked only when the listing's type leaves it open.
 bool IsRegularFile(const std::filesystem::path& folder, const FolderEntry& entry);
 bool IsFolder(const std::filesystem::path& folder, const FolderEntry& entry);
-
-// Makes a new folder in `folder` named from `nameTemplate`, whose trailing X's become random
-// letters and digits, as mkdtemp does. Returns it, or an empty path with `error` set.
-std::filesystem::path MakeUniqueFolder(const std::filesystem::path& folder,
-                                       std::string_view nameTemplate, int& error);
-
-// Makes a file, with mode 0644, where no name is, and opens it for writing into `file`.
-// Returns 0, or the errno of the step that failed.
-int CreateNewFile(const std::filesystem::path& path, UniqueFd& file);
-
-// Closes the file, for the error that a network file system or a full quota reports only
-// then. Returns 0, or that errno.
-int CloseFile(UniqueFd& file);
-
-// Moves a file to a name that must not exist, never replacing what is there, also when
-// another program made it a moment ago. Returns 0, or the errno (EEXIST for a name taken).
-int MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes all of `bytes`, again after a signal or a short write. Returns 0, or the errno of
 // the write that failed.
