@@ -124,6 +124,27 @@ bool ClaimTheWindow(cartivo::ui::SingleWindow& single, const std::optional<std::
     return true;
 }
 
+// The main window, its hand-overs and its end requests, until the program ends: its exit
+// status. `window` points to it meanwhile.
+int RunTheWindow(cartivo::host::Host& host, cartivo::ui::SingleWindow& single,
+                 cartivo::ui::MainWindow*& window, const std::optional<std::string>& image,
+                 std::optional<cartivo::ui::EndRequestWatch>& endWatch) {
+    cartivo::ui::MainWindow mainWindow(host);
+    window = &mainWindow;
+    // Hand-overs that come while the settings load wait for them, as the command line's.
+    auto* handOvers = new cartivo::ui::HandOvers(host, mainWindow);  // owned by the window
+    single.SetReceiver(
+        [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
+    if (!mainWindow.Load())
+        return 0;
+    // From now on the user may change what Quit saves.
+    if (endWatch)
+        endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
+    mainWindow.show();
+    handOvers->Open(image);
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,21 +176,7 @@ int main(int argc, char** argv) {
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
         if (!ClaimTheWindow(single, image, programName, *host, look))
             return 0;
-
-        cartivo::ui::MainWindow mainWindow(*host);
-        window = &mainWindow;
-        // Hand-overs that come while the settings load wait for them, as the command line's.
-        auto* handOvers = new cartivo::ui::HandOvers(*host, mainWindow);  // owned by the window
-        single.SetReceiver(
-            [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
-        if (!mainWindow.Load())
-            return 0;
-        // From now on the user may change what Quit saves.
-        if (endWatch)
-            endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
-        mainWindow.show();
-        handOvers->Open(image);
-        return application.exec();
+        return RunTheWindow(*host, single, window, image, endWatch);
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.
         look.Apply();
