@@ -118,6 +118,11 @@ void RunFileListBenchmarks(int argc, char** argv) {
                 FillFileListBesideReference(host, kRomPattern, "C:\\GAMES", collection));
     PrintFigure("fill File1: Z:\\ root, *.*, vs readdir",
                 FillFileListBesideReference(host, "*.*", "Z:\\", "/"));
+    // The host's own part of the fill, which the reference stands for.
+    const PairedMedians listing = InterleavedMedians(
+        kPairs, [&] { host.ListFiles("C:\\ROMS", kRomPattern); },
+        [&] { MatchingFiles(mixed, kRomPattern); });
+    PrintFigure("host ListFiles: 20,000 files, 5,000 match, readdir", listing);
     const PairedMedians folders = InterleavedMedians(
         kPairs,
         [&] {
