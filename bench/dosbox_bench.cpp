@@ -22,11 +22,10 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/child_process.h"
 #include "host/host_setup.h"
-#include "host/linux/spawn_arguments.h"
 #include "tests/support/temp_prefix.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -83,14 +82,10 @@ Count ByHand(const fs::path& prefix, const fs::path& folder, const std::string& 
                               "\n[midi]\nmididevice=none\n[autoexec]\n@echo off\nmount c \"" +
                               folder.string() + "\" > nul\nc:\nBUSYLOOP.COM\nexit\n");
     const std::vector<std::string> words = {"dosbox", "-conf", conf.string()};
-    host::SpawnActions actions;
+    FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int result = posix_spawnp(&pid, "dosbox", actions.get(), nullptr,
-                                    host::PointersTo(words).data(), environ);
-    if (result != 0)
-        throw std::runtime_error("dosbox cannot be started");
+    const pid_t pid = Spawn(words, &actions);
     int status = 0;
     waitpid(pid, &status, 0);
     return ReadCount(folder);

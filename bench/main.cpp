@@ -5,8 +5,7 @@
 #include <string>
 
 #include "bench/bench.h"
-#include "host/host.h"
-#include "host/linux/program_start.h"
+#include "bench/child_process.h"
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--show") {
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
         cartivo::bench::RunUnpackBenchmarks();
     if (wanted("startup")) {
         cartivo::bench::RunStartupBenchmarks(
-            (cartivo::host::OwnProgramFolder() / "cartivo-bench").string());
+            (cartivo::bench::OwnProgramFolder() / "cartivo-bench").string());
     }
     if (wanted("files")) {
         // Qt takes its own options only; the group names stay out of its sight.

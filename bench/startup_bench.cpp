@@ -23,17 +23,14 @@
 
 #include "bench/bare_window.h"
 #include "bench/bench.h"
+#include "bench/child_process.h"
 #include "host/host_setup.h"
-#include "host/linux/program_start.h"
-#include "host/linux/spawn_arguments.h"
-#include "host/linux/unique_fd.h"
 #include "host/qt/qt_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "ui/font_configuration.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace cartivo::bench {
@@ -58,12 +55,12 @@ double OpenDescriptors(pid_t pid) {
     return count;
 }
 
-// VmPeak, the most address space the process has had mapped.
-double PeakAddressMebibytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A figure in kB of the process's status ("self" or a process id), as "VmHWM" or "VmPeak".
+double StatusKibibytes(const std::string& process, const std::string& field) {
+    std::ifstream status("/proc/" + process + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmPeak:"))
-            return std::stod(line.substr(7)) / 1024.0;
+        if (line.starts_with(field + ":"))
+            return std::stod(line.substr(field.size() + 1));
     }
     return 0;
 }
@@ -73,36 +70,15 @@ double CpuMilliseconds(const rusage& usage) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// A pipe whose ends close themselves: the child writes into one end, the benchmark reads the other.
-struct Pipe {
-    Pipe() {
-        int ends[2];
-        if (pipe(ends) != 0)
-            throw std::runtime_error("pipe failed");
-        readEnd = host::UniqueFd(ends[0]);
-        writeEnd = host::UniqueFd(ends[1]);
-    }
-    host::UniqueFd readEnd;
-    host::UniqueFd writeEnd;
-};
-
-pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv = host::PointersTo(arguments);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + arguments.front());
-    return pid;
-}
-
 // Starts this benchmark again as a child that opens one window and ends once it is shown.
 ChildRun TimeChild(const std::string& self, const std::string& which) {
     Pipe report;
-    host::SpawnActions actions;
+    FileActions actions;
     posix_spawn_file_actions_adddup2(actions.get(), report.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addclose(actions.get(), report.readEnd.get());
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn({self, "--show", which}, actions.get());
-    report.writeEnd.Reset();
+    const pid_t pid = Spawn({self, "--show", which}, &actions);
+    report.writeEnd.Close();
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -154,13 +130,13 @@ public:
         if (getenv("DISPLAY"))
             return;
         Pipe ready;
-        host::SpawnActions actions;
+        FileActions actions;
         posix_spawn_file_actions_adddup2(actions.get(), ready.writeEnd.get(), 3);
         posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         xvfb_ = Spawn(
             {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-            actions.get());
-        ready.writeEnd.Reset();
+            &actions);
+        ready.writeEnd.Close();
         char number[16] = {};
         const ssize_t got = read(ready.readEnd.get(), number, sizeof number - 1);
         if (got <= 0)
@@ -258,19 +234,22 @@ private:
 };
 
 // Starts a whole program and ends it once its window is first painted: wall time to that
-// moment, and the cpu and peak memory the process had spent by then.
+// moment, and the cpu and peak memory the process had spent by then. The peak is the child's
+// own high-water mark, read before it ends: the one wait4 gives carries the parent's over into a
+// child started with posix_spawn.
 ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     watcher.Forget();
-    host::SpawnActions actions;
+    FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn({program}, actions.get());
+    const pid_t pid = Spawn({program}, &actions);
     const bool painted = watcher.WaitForFirstPaint(std::chrono::seconds(20));
     ChildRun run;
     run.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.descriptors = OpenDescriptors(pid);
-    run.peakAddressMebibytes = PeakAddressMebibytes(pid);
+    run.peakAddressMebibytes = StatusKibibytes(std::to_string(pid), "VmPeak") / 1024.0;
+    run.peakMebibytes = StatusKibibytes(std::to_string(pid), "VmHWM") / 1024.0;
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
@@ -278,22 +257,7 @@ ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     if (!painted)
         throw std::runtime_error(program + " painted no window");
     run.cpuMilliseconds = CpuMilliseconds(usage);
-    run.peakMebibytes = usage.ru_maxrss / 1024.0;
     return run;
-}
-
-long PeakResidentKibibytes() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long peak = 0;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
-            break;
-    }
-    std::fclose(status);
-    return peak;
 }
 
 }  // namespace
@@ -323,7 +287,7 @@ int ShowOneWindow(int argc, char** argv, const std::string& which) {
     window->show();
     QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     const int result = application.exec();
-    std::printf("%ld\n", PeakResidentKibibytes());
+    std::printf("%.0f\n", StatusKibibytes("self", "VmHWM"));
     return result;
 }
 
@@ -366,7 +330,7 @@ void RunStartupBenchmarks(const std::string& self) {
     // The real programs, from exec to their window's first paint on an X display.
     const OwnDisplay display;
     PaintWatcher watcher;
-    const fs::path programs = host::OwnProgramFolder();
+    const fs::path programs = OwnProgramFolder();
     cartivo.clear();
     bare.clear();
     for (int i = 0; i < kPairs; ++i) {

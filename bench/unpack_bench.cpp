@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -7,6 +6,7 @@
 #include <stdexcept>
 
 #include "bench/bench.h"
+#include "bench/child_process.h"
 #include "host/host_setup.h"
 #include "launch/launcher.h"
 #include "tests/support/recording_controls.h"
@@ -14,7 +14,6 @@
 #include "tests/support/temp_prefix.h"
 #include "tests/support/zip_files.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace cartivo::bench {
@@ -46,14 +45,7 @@ std::string RomLikeImage(std::size_t size) {
 }
 
 void RunAndWait(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
+    const pid_t pid = Spawn(arguments);
     int status = 0;
     waitpid(pid, &status, 0);
 }
@@ -73,20 +65,22 @@ void RunUnpackBenchmarks() {
         test::MakeZipWithTool(prefix.driveC() / "ROMS" / name,
                               {{"game.bin", RomLikeImage(mebibytes << 20)}});
         const std::string archive = "C:\\ROMS\\" + name;
-        const double ours = MedianMilliseconds(11, [&] {
-            if (launcher.UnpackCartridge(archive, 1) != "C:\\CV.TMP\\GAME.BIN") {
-                throw std::runtime_error("unpacking failed");
-            }
-        });
         const fs::path scratch = prefix.path() / "unzip";
-        const double reference = MedianMilliseconds(11, [&] {
-            fs::remove_all(scratch);
-            fs::create_directories(scratch);
-            RunAndWait({"unzip", "-o", "-qq", (prefix.driveC() / "ROMS" / name).string(), "-d",
-                        scratch.string()});
-        });
-        PrintFigure("UnpackCartridge " + std::to_string(mebibytes) + " MiB vs unzip -o -qq", ours,
-                    reference);
+        const PairedMedians medians = InterleavedMedians(
+            11,
+            [&] {
+                if (launcher.UnpackCartridge(archive, 1) != "C:\\CV.TMP\\GAME.BIN") {
+                    throw std::runtime_error("unpacking failed");
+                }
+            },
+            [&] {
+                fs::remove_all(scratch);
+                fs::create_directories(scratch);
+                RunAndWait({"unzip", "-o", "-qq", (prefix.driveC() / "ROMS" / name).string(), "-d",
+                            scratch.string()});
+            });
+        PrintFigure("UnpackCartridge " + std::to_string(mebibytes) + " MiB vs unzip -o -qq",
+                    medians);
     }
 
     fs::create_directories(prefix.driveC() / "EMU");

@@ -86,43 +86,55 @@ FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
     PaintBackground(*this, kWindowColour);
     setFont(ArialFont());
 
+    BuildControls();
+    SetTabOrder();
+    StartWhereTheLauncherStands();
+    BindHandlers();
+}
+
+void FileSelector::BuildControls() {
     // Frames first, so that the lists and buttons are drawn over them.
     MakeFrame(this, "Frame1", "Drive", {0, 0, 2295, 735});
-    MakeFrame(this, "Frame2", "Directory", {design.directoryFrameLeft, 720, 2295, 2535});
+    MakeFrame(this, "Frame2", "Directory", {design_.directoryFrameLeft, 720, 2295, 2535});
     MakeFrame(this, "Frame3", "File selected", {2400, 2040, 4935, 735});
     MakeFrame(this, "Frame4", "Files", {2400, 0, 4935, 2055});
 
     driveList_ = Place<DriveList>(this, "drive1", {120, 240, 2055, 330}, host_);
     directoryList_ = Place<DirectoryList>(this, "Dir1", {120, 960, 2055, 2190}, host_);
-    fileList_ = Place<FileList>(this, "File1", {2520, design.fileListTop, 4695, 1740}, host_,
-                                design.pattern);
+    fileList_ = Place<FileList>(this, "File1", {2520, design_.fileListTop, 4695, 1740}, host_,
+                                design_.pattern);
     pathText_ = Place<TextBox>(this, "text1", {2520, 2280, 4695, 375});
     acceptButton_ =
-        MakeButton(this, "COmmand1", design.acceptCaption, {2400, design.acceptTop, 975, 375});
+        MakeButton(this, "COmmand1", design_.acceptCaption, {2400, design_.acceptTop, 975, 375});
     cancelButton_ = MakeButton(this, "Command2", "Cancel", {6360, 2880, 975, 375});
 
-    const QFont listFont = ArialFont(8.25, design.boldLists);
+    const QFont listFont = ArialFont(8.25, design_.boldLists);
     for (QWidget* list : {static_cast<QWidget*>(driveList_), static_cast<QWidget*>(directoryList_),
                           static_cast<QWidget*>(fileList_), static_cast<QWidget*>(pathText_)}) {
         list->setFont(listFont);
     }
-    Colour(*driveList_, design.listBackground);
-    Colour(*fileList_, design.listBackground);
-    Colour(*pathText_, design.listBackground);
-    Colour(*directoryList_, design.directoryBackground, true);
+    Colour(*driveList_, design_.listBackground);
+    Colour(*fileList_, design_.listBackground);
+    Colour(*pathText_, design_.listBackground);
+    Colour(*directoryList_, design_.directoryBackground, true);
+}
 
+void FileSelector::SetTabOrder() {
     setTabOrder(driveList_, directoryList_);
     setTabOrder(directoryList_, fileList_);
     setTabOrder(fileList_, pathText_);
     setTabOrder(pathText_, acceptButton_);
     setTabOrder(acceptButton_, cancelButton_);
+}
 
-    // The lists start where the launcher stands when the selector is first shown.
+void FileSelector::StartWhereTheLauncherStands() {
     const std::string current = host_.CurrentDirectory();
     driveList_->SetDrive(current);
     directoryList_->SetPath(current);
     fileList_->SetPath(current);
+}
 
+void FileSelector::BindHandlers() {
     connect(driveList_, &DriveList::driveChanged, this, &FileSelector::DriveChanged);
     connect(directoryList_, &DirectoryList::pathChanged, this, [this] {
         try {

@@ -61,6 +61,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildControls();
+    void SetTabOrder();
+    // The lists start where the launcher stands when the selector is first shown, each set by
+    // itself before the handlers that make them follow one another are bound.
+    void StartWhereTheLauncherStands();
+    void BindHandlers();
     void DriveChanged();
     // Drive C: in place of a drive that the host says is not ready; other errors are dropped.
     void FallBackToDriveC(const host::HostError& error);

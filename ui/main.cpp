@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,32 +17,26 @@
 #include "ui/end_request_watch.h"
 #include "ui/font_configuration.h"
 #include "ui/hand_overs.h"
+#include "ui/look_when_shown.h"
 #include "ui/main_window.h"
-#include "ui/period_look.h"
 #include "ui/single_window.h"
 #include "ui/start_display.h"
 #include "ui/start_resources.h"
 
 namespace {
 
-// Relative to the folder Cartivo starts in, and so the same for the window it may be handed to.
-std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
-    if (!image)
-        return std::nullopt;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*image, error);
-    return error ? *image : absolute.string();
+using cartivo::ui::CommandLineOptions;
+
+std::string ProgramName(int argc, char** argv) {
+    return argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string() : "cartivo";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Answered before Qt starts, which needs a display.
-    const std::string programName =
-        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string() : "cartivo";
-    const cartivo::ui::CommandLineOptions options =
-        cartivo::ui::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
-    using Action = cartivo::ui::CommandLineOptions::Action;
+// What is answered before Qt starts, which needs a display: the command line's help, version
+// and misuse, then what the machine lacks for a window, said before Qt and fontconfig start,
+// which would crash or freeze short of it. The exit status when the program ends here.
+std::optional<int> AnswerBeforeQt(const std::string& programName,
+                                  const CommandLineOptions& options) {
+    using Action = CommandLineOptions::Action;
     switch (options.action) {
         case Action::Help:
             std::cout << cartivo::ui::UsageText(programName);
@@ -56,7 +51,6 @@ int main(int argc, char** argv) {
         case Action::Start:
             break;
     }
-    // Said before Qt and fontconfig start, which would crash or freeze short of them.
     if (const std::optional<std::string> shortfall = cartivo::ui::StartResourcesShortfall()) {
         std::cerr << programName << ": " << *shortfall << '\n';
         return cartivo::ui::kExitShortOfResources;
@@ -65,15 +59,102 @@ int main(int argc, char** argv) {
         std::cerr << programName << ": " << *shortfall << '\n';
         return cartivo::ui::kExitNoDisplay;
     }
-    // Before any thread starts, so that none of them takes a request to end in the old way,
-    // which would lose the settings changed since start-up.
-    std::optional<cartivo::host::EndRequests> endRequests;
+    return std::nullopt;
+}
+
+// Taken before any thread starts, so that none of them takes a request to end in the old way,
+// which would lose the settings changed since start-up.
+void TakeEndRequests(std::optional<cartivo::host::EndRequests>& endRequests,
+                     const std::string& programName) {
     try {
         endRequests.emplace();
     } catch (const cartivo::host::HostError& error) {
         std::cerr << programName << ": " << error.what()
                   << "; SIGTERM and SIGHUP end Cartivo without saving its settings\n";
     }
+}
+
+// Relative to the folder Cartivo starts in, and so the same for the window it may be handed to.
+std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
+    if (!image)
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*image, error);
+    return error ? *image : absolute.string();
+}
+
+// Tells Qt, before the application object exists, not to take colours and fonts from the
+// desktop: the period look replaces what it would.
+void KeepTheDesktopThemeOut() {
+    QApplication::setDesktopSettingsAware(false);
+}
+
+// The desktop matches the windows to the menu entry and its icon by this name (on Wayland the
+// app id, on X11 the startup notification).
+void NameTheProgramForTheDesktop() {
+    QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
+}
+
+// The platform's host, its boxes the ones given and its end of the program the window's, once
+// there is one.
+std::unique_ptr<cartivo::host::Host> MakeWindowHost(cartivo::host::MessageBoxPresenter& boxes,
+                                                    cartivo::ui::MainWindow*& window) {
+    cartivo::host::HostSetup setup;
+    setup.boxes = &boxes;
+    setup.endProgram = [&window] { window->EndProgram(); };
+    return cartivo::host::MakeHost(std::move(setup));
+}
+
+// The one window for the settings file, or its hand-over to the window that has it: false
+// when the image was handed over and this start ends.
+bool ClaimTheWindow(cartivo::ui::SingleWindow& single, const std::optional<std::string>& image,
+                    const std::string& programName, cartivo::host::Host& host,
+                    cartivo::ui::LookWhenShown& look) {
+    using Outcome = cartivo::ui::SingleWindow::Outcome;
+    const Outcome outcome = single.ClaimOrHandOver(image);
+    if (outcome == Outcome::HandedOver)
+        return false;
+    // Without the rule the window opens all the same: at worst a second window on the same
+    // settings file, where the last Quit wins.
+    if (outcome == Outcome::NoRuntimeFolder)
+        std::cerr << programName << ": " << single.problem() << '\n';
+    look.Apply();
+    if (outcome == Outcome::Unguarded)
+        host.MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
+    return true;
+}
+
+// The main window, its hand-overs and its end requests, until the program ends: its exit
+// status. `window` points to it meanwhile.
+int RunTheWindow(cartivo::host::Host& host, cartivo::ui::SingleWindow& single,
+                 cartivo::ui::MainWindow*& window, const std::optional<std::string>& image,
+                 std::optional<cartivo::ui::EndRequestWatch>& endWatch) {
+    cartivo::ui::MainWindow mainWindow(host);
+    window = &mainWindow;
+    // Hand-overs that come while the settings load wait for them, as the command line's.
+    auto* handOvers = new cartivo::ui::HandOvers(host, mainWindow);  // owned by the window
+    single.SetReceiver(
+        [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
+    if (!mainWindow.Load())
+        return 0;
+    // From now on the user may change what Quit saves.
+    if (endWatch)
+        endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
+    mainWindow.show();
+    handOvers->Open(image);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string programName = ProgramName(argc, argv);
+    const CommandLineOptions options =
+        cartivo::ui::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (const std::optional<int> status = AnswerBeforeQt(programName, options))
+        return *status;
+    std::optional<cartivo::host::EndRequests> endRequests;
+    TakeEndRequests(endRequests, programName);
     cartivo::ui::FontConfigurationRead fontConfiguration;
     const std::optional<std::string> image = AbsoluteImage(options.image);
 
@@ -81,64 +162,24 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     cartivo::host::QtMessageBoxPresenter boxes;
-    // The period's colours and fonts, never the desktop theme's: Qt is told not to take them
-    // from the desktop, and the period look set below replaces what it would.
-    QApplication::setDesktopSettingsAware(false);
+    KeepTheDesktopThemeOut();
     cartivo::ui::Application application(qtArgc, qtArgv);
-    // The desktop matches the windows to the menu entry and its icon by this name (on Wayland
-    // the app id, on X11 the startup notification).
-    QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
+    NameTheProgramForTheDesktop();
     application.SetMessageBoxPresenter(&boxes);
     std::optional<cartivo::ui::EndRequestWatch> endWatch;
     if (endRequests)
         endWatch.emplace(*endRequests);
-    // The look, and the fonts it finds, only once something is to be shown: a start that hands
-    // its image to the running window shows nothing unless it has an error to say.
-    // Tried once: should it throw, its error box comes without it rather than never.
-    bool lookTried = false;
-    auto applyLook = [&] {
-        if (std::exchange(lookTried, true))
-            return;
-        fontConfiguration.Wait();
-        cartivo::ui::ApplyPeriodLook(application);
-    };
+    cartivo::ui::LookWhenShown look(fontConfiguration, application);
     try {
         cartivo::ui::MainWindow* window = nullptr;
-        cartivo::host::HostSetup setup;
-        setup.boxes = &boxes;
-        setup.endProgram = [&window] { window->EndProgram(); };
-        const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
-
+        const std::unique_ptr<cartivo::host::Host> host = MakeWindowHost(boxes, window);
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
-        using Outcome = cartivo::ui::SingleWindow::Outcome;
-        const Outcome outcome = single.ClaimOrHandOver(image);
-        if (outcome == Outcome::HandedOver)
+        if (!ClaimTheWindow(single, image, programName, *host, look))
             return 0;
-        // Without the rule the window opens all the same: at worst a second window on the
-        // same settings file, where the last Quit wins.
-        if (outcome == Outcome::NoRuntimeFolder)
-            std::cerr << programName << ": " << single.problem() << '\n';
-        applyLook();
-        if (outcome == Outcome::Unguarded)
-            host->MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
-
-        cartivo::ui::MainWindow mainWindow(*host);
-        window = &mainWindow;
-        // Hand-overs that come while the settings load wait for them, as the command line's.
-        auto* handOvers = new cartivo::ui::HandOvers(*host, mainWindow);  // owned by the window
-        single.SetReceiver(
-            [handOvers](const std::optional<std::string>& handed) { handOvers->Receive(handed); });
-        if (!mainWindow.Load())
-            return 0;
-        // From now on the user may change what Quit saves.
-        if (endWatch)
-            endWatch->SetReceiver(mainWindow, [&mainWindow] { mainWindow.close(); });
-        mainWindow.show();
-        handOvers->Open(image);
-        return application.exec();
+        return RunTheWindow(*host, single, window, image, endWatch);
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.
-        applyLook();
+        look.Apply();
         application.ShowCurrentException();
         return 1;
     }

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
@@ -48,7 +47,7 @@ constexpr int kTitleBarPixels = 20;
 }  // namespace
 
 MainWindow::MainWindow(host::Host& host)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : PeriodWindow(Qt::Window),
       host_(host),
       launcher_(host, *this),
       closeRequests_(new CloseRequests(this)) {
@@ -213,6 +212,7 @@ bool MainWindow::Load() {
 
 void MainWindow::EndProgram() {
     ending_ = true;
+    AllowClose();
     for (FileSelector* selector : {gameSelector_.get(), exeSelector_.get()}) {
         if (selector)
             selector->AllowClose();
@@ -227,22 +227,14 @@ void MainWindow::Quit() {
     Guarded("Quit", [this] { launcher_.Quit(); });
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    AskForTitleAndBorderOnly(*this);  // before the window manager sees the window
-    QWidget::showEvent(event);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    // The desktop's close is Quit, and the window stays when Quit goes back to it. One that
-    // comes while a box is up waits for the box: the handler that showed it runs to its end.
-    if (!ending_) {
-        if (QApplication::activeModalWidget()) {
-            closeRequests_->Ask(*this);
-        } else {
-            Quit();
-        }
+void MainWindow::OnCloseAsked() {
+    // One that comes while a box is up waits for the box: the handler that showed it runs to
+    // its end.
+    if (QApplication::activeModalWidget()) {
+        closeRequests_->Ask(*this);
+    } else {
+        Quit();
     }
-    event->setAccepted(ending_);
 }
 
 void MainWindow::Guarded(const char* title, const std::function<void()>& handler) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include "host/host.h"
 #include "launch/launcher.h"
 #include "launch/launcher_controls.h"
+#include "ui/period_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +26,7 @@ class FrameScrollBar;
 class TextBox;
 
 // The main window "Cartivo": its controls hold every option while the launcher runs.
-class MainWindow final : public QWidget, public launch::LauncherControls {
+class MainWindow final : public PeriodWindow, public launch::LauncherControls {
     Q_OBJECT
 
 public:
@@ -68,8 +68,8 @@ public:
     void ShowKeysHelp();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // The desktop's close is Quit, and the window stays when Quit goes back to it.
+    void OnCloseAsked() override;
 
 private:
     void BuildControls();

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/secondary_window.h"
 
-#include <QCloseEvent>
-
 #include "ui/twips.h"
 #include "ui/window_manager_hints.h"
 
 namespace cartivo::ui {
 
 SecondaryWindow::SecondaryWindow(Qt::WindowFlags kind, QPoint firstPlaceTwips)
-    : QWidget(nullptr, kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      firstPlaceTwips_(firstPlaceTwips) {}
+    : PeriodWindow(kind), firstPlaceTwips_(firstPlaceTwips) {}
 
 void SecondaryWindow::ShowWithoutWaiting() {
     const bool first = !shownBefore_;
@@ -31,22 +28,10 @@ void SecondaryWindow::ShowWithoutWaiting() {
 
 void SecondaryWindow::showEvent(QShowEvent* event) {
     // Before the window manager sees the window.
-    AskForTitleAndBorderOnly(*this);
     LeaveTheProgramsGroup(*this);
     if (windowType() == Qt::Tool)
         KeepOffTheTaskBar(*this);
-    QWidget::showEvent(event);
-}
-
-void SecondaryWindow::closeEvent(QCloseEvent* event) {
-    if (closable_) {
-        event->accept();
-        return;
-    }
-    // The desktop's close does what the window's own button for leaving does (a selector's
-    // Cancel, the About box's Ok): it hides the window, which keeps all it shows.
-    event->ignore();
-    hide();
+    PeriodWindow::showEvent(event);
 }
 
 }  // namespace cartivo::ui

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <QPoint>
-#include <QWidget>
+
+#include "ui/period_window.h"
 
 namespace cartivo::ui {
 
@@ -10,7 +11,7 @@ namespace cartivo::ui {
 // where the user left it afterwards, and is hidden rather than closed until the program ends,
 // by the desktop's close too.
 // It is a window of its own, with no owner, so the main window can come above it.
-class SecondaryWindow : public QWidget {
+class SecondaryWindow : public PeriodWindow {
     Q_OBJECT
 
 public:
@@ -19,17 +20,17 @@ public:
     // Shows without waiting; a shown window is brought back from minimized, to the front and
     // given the focus.
     void ShowWithoutWaiting();
-    void AllowClose() { closable_ = true; }
 
 protected:
     virtual void OnFirstShowing() {}
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // The desktop's close does what the window's own button for leaving does (a selector's
+    // Cancel, the About box's Ok): it hides the window, which keeps all it shows.
+    void OnCloseAsked() override { hide(); }
 
 private:
     QPoint firstPlaceTwips_;
     bool shownBefore_ = false;
-    bool closable_ = false;
 };
 
 }  // namespace cartivo::ui

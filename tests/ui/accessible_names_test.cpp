@@ -4,18 +4,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QtTest>
-#include <filesystem>
-#include <memory>
 
-#include "host/host_setup.h"
-#include "tests/support/scripted_message_box.h"
-#include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_selector.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,11 +62,8 @@ private slots:
     // Captions name the controls; a text box, a list or the scroll bar takes its frame's
     // caption, a check box the caption beside it, and each "..." says what it picks.
     void everyControlIsNamedAfterItsCaption() {
-        cartivo::test::TempPrefix prefix;
-        cartivo::test::ScriptedMessageBox boxes;
-        std::unique_ptr<cartivo::host::Host> host =
-            cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-        cartivo::ui::MainWindow window{*host};
+        cartivo::test::WindowRig rig;
+        cartivo::ui::MainWindow& window = rig.window;
         QStringList wrong = WrongNames(window, {
                                                    {"Run", "Run"},
                                                    {"Quit", "Quit"},
@@ -109,7 +100,7 @@ private slots:
         window.ShowAboutBox();
         wrong += WrongNames(*window.aboutBox(), {{"Command1", "Ok..."}});
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
-        QVERIFY(boxes.shown.empty());
+        QVERIFY(rig.boxes.shown.empty());
     }
 };
 

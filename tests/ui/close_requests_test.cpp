@@ -12,10 +12,8 @@
 #include <optional>
 
 #include "host/end_requests.h"
-#include "host/host_setup.h"
-#include "host/qt/qt_message_box.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/end_request_watch.h"
 #include "ui/file_selector.h"
@@ -39,37 +37,28 @@ const char* const kNoSound =
 // How the desktop asks the main window to close.
 enum class Request { WindowManager, Terminate, HangUp };
 
-// A loaded and shown main window on a real host in a temporary prefix, its boxes recorded or,
-// when asked, real modal ones; C:\CV.TMP holds what a packed Run left there.
-struct Rig {
-    explicit Rig(bool realBoxes = false) {
+// A loaded and shown main window, its boxes recorded or, when asked, real modal ones; C:\CV.TMP
+// holds what a packed Run left there.
+struct Rig : cartivo::test::WindowRig {
+    explicit Rig(bool realBoxes = false) : WindowRig(realBoxes ? Boxes::Shown : Boxes::Recorded) {
         WriteFile(prefix.driveC() / "EMU" / "genem.exe", "x");
         WriteFile(prefix.driveC() / "CV.TMP" / "GAME.BIN", "unpacked");
-        WriteFile(settings, kStored);
-        cartivo::host::MessageBoxPresenter* presenter = &boxes;
-        if (realBoxes)
-            presenter = &shownBoxes;
-        host = cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, presenter, [this] {
-                                            ++ended;
-                                            window->EndProgram();
-                                        }});
-        window = std::make_unique<cartivo::ui::MainWindow>(*host);
-        if (!window->Load())
+        if (!LoadWith(kStored))
             qWarning() << "the settings did not load";
-        window->show();
+        window.show();
         // A change that only Quit saves.
-        window->findChild<QCheckBox*>("Check2")->click();
+        window.findChild<QCheckBox*>("Check2")->click();
     }
 
     void Ask(Request request) {
         if (request == Request::WindowManager) {
-            window->close();
+            window.close();
             return;
         }
         if (!endRequests) {
             endRequests.emplace();
             watch.emplace(*endRequests);
-            watch->SetReceiver(*window, [this] { window->close(); });
+            watch->SetReceiver(window, [this] { window.close(); });
         }
         // To this thread, which holds the requests back: the test's other threads do not.
         ::raise(request == Request::Terminate ? SIGTERM : SIGHUP);
@@ -77,13 +66,7 @@ struct Rig {
 
     bool Unpacked() const { return fs::exists(prefix.driveC() / "CV.TMP"); }
 
-    cartivo::test::TempPrefix prefix;
     fs::path settings = prefix.driveC() / "Cartivo.ini";
-    cartivo::test::ScriptedMessageBox boxes;
-    cartivo::host::QtMessageBoxPresenter shownBoxes;
-    int ended = 0;
-    std::unique_ptr<cartivo::host::Host> host;
-    std::unique_ptr<cartivo::ui::MainWindow> window;
     std::optional<cartivo::host::EndRequests> endRequests;
     std::optional<cartivo::ui::EndRequestWatch> watch;
 };
@@ -112,7 +95,7 @@ private slots:
         Rig rig;
         rig.Ask(request);
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
-        QVERIFY(!rig.window->isVisible());
+        QVERIFY(!rig.window.isVisible());
         QCOMPARE(ReadFile(rig.settings), std::string(kNoSound));
         QVERIFY2(!rig.Unpacked(), "C:\\CV.TMP was left");
         QVERIFY(rig.boxes.shown.empty());
@@ -131,13 +114,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.boxes.shown.size(), size_t(1), 5000);
         QCOMPARE(rig.boxes.shown[0].title, std::string("Quit"));
         QCOMPARE(rig.ended, 0);
-        QVERIFY(rig.window->isVisible());
+        QVERIFY(rig.window.isVisible());
         QVERIFY2(!rig.Unpacked(), "Quit cleared C:\\CV.TMP before it saved");
 
         rig.Ask(request);  // and OK, this time: Cartivo ends without saving
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
         QCOMPARE(rig.boxes.shown.size(), size_t(2));
-        QVERIFY(!rig.window->isVisible());
+        QVERIFY(!rig.window.isVisible());
     }
 
     void aCloseWhileABoxIsUpWaitsForTheBox_data() { AddRequestRows(); }
@@ -159,7 +142,7 @@ private slots:
             waited = true;
             QTest::keyClick(box, Qt::Key_Return);
         });
-        rig.window->findChild<QPushButton*>("Command1")->click();  // "Genem keys"
+        rig.window.findChild<QPushButton*>("Command1")->click();  // "Genem keys"
         QVERIFY(waited);
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
         QCOMPARE(ReadFile(rig.settings), std::string(kNoSound));
@@ -169,11 +152,11 @@ private slots:
     // Hidden, keeping the path it shows for its next showing, with nothing handed over.
     void aSelectorsCloseDoesWhatItsCancelDoes() {
         Rig rig;
-        rig.window->ShowCartridgeSelector();
-        rig.window->ShowEmulatorSelector();
-        const std::string image = rig.window->ImagePath();
+        rig.window.ShowCartridgeSelector();
+        rig.window.ShowEmulatorSelector();
+        const std::string image = rig.window.ImagePath();
         for (cartivo::ui::FileSelector* selector :
-             {rig.window->gameFileSelector(), rig.window->exeFileSelector()}) {
+             {rig.window.gameFileSelector(), rig.window.exeFileSelector()}) {
             auto* text1 = selector->findChild<QLineEdit*>("text1");
             text1->clear();
             QTest::keyClicks(text1, "C:\\EMU\\GENEM.BIN");
@@ -181,24 +164,24 @@ private slots:
             QVERIFY(!selector->isVisible());
             QCOMPARE(text1->text(), QString("C:\\EMU\\GENEM.BIN"));
         }
-        QCOMPARE(rig.window->ImagePath(), image);
-        QCOMPARE(rig.window->EmulatorPath(), std::string("C:\\EMU\\genem.exe"));
+        QCOMPARE(rig.window.ImagePath(), image);
+        QCOMPARE(rig.window.EmulatorPath(), std::string("C:\\EMU\\genem.exe"));
         QCOMPARE(rig.ended, 0);
-        QVERIFY(rig.window->isVisible());
-        rig.window->ShowEmulatorSelector();
-        QVERIFY(rig.window->exeFileSelector()->isVisible());
+        QVERIFY(rig.window.isVisible());
+        rig.window.ShowEmulatorSelector();
+        QVERIFY(rig.window.exeFileSelector()->isVisible());
     }
 
     void theAboutBoxsCloseDoesWhatItsOkDoes() {
         Rig rig;
-        rig.window->ShowAboutBox();
-        cartivo::ui::AboutBox& about = *rig.window->aboutBox();
+        rig.window.ShowAboutBox();
+        cartivo::ui::AboutBox& about = *rig.window.aboutBox();
         about.move(40, 50);
         about.close();
         QVERIFY(!about.isVisible());
         QCOMPARE(rig.ended, 0);
-        QVERIFY(rig.window->isVisible());
-        rig.window->ShowAboutBox();
+        QVERIFY(rig.window.isVisible());
+        rig.window.ShowAboutBox();
         QVERIFY(about.isVisible());
         QCOMPARE(about.pos(), QPoint(40, 50));
     }

@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/host_setup.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/directory_list.h"
 #include "ui/drive_list.h"
@@ -30,7 +29,7 @@ using namespace cartivo::ui;
 namespace {
 
 // A main window on a prefix with drives C: and D: and an unplugged E:.
-struct Rig {
+struct Rig : cartivo::test::WindowRig {
     Rig() {
         for (const char* file : {"GAME.BIN", "sonic.smd", "pack.zip", "notes.txt", ".hidden.bin"}) {
             WriteFile(prefix.driveC() / "SEGA" / "ROMS" / file, "x");
@@ -79,13 +78,8 @@ struct Rig {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     }
 
-    cartivo::test::TempPrefix prefix;
     fs::path d = prefix.AddDrive('D');
     fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
-    cartivo::test::ScriptedMessageBox boxes;
-    std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    MainWindow window{*host};
 };
 
 }  // namespace

@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/ui/later_start.h"
+#include "tests/ui/window_rig.h"
 #include "ui/command_line_options.h"
 #include "ui/hand_overs.h"
 #include "ui/handed_file.h"
@@ -41,7 +40,8 @@ using cartivo::ui::SingleWindow;
 
 namespace {
 
-struct Rig {
+// The window's rig with cartridges and emulators on drive D:.
+struct Rig : cartivo::test::WindowRig {
     Rig() {
         WriteFile(roms / "Sonic (USA).bin", "sonic");
         WriteFile(roms / "Pack.ZIP", "zip");
@@ -50,12 +50,7 @@ struct Rig {
         WriteFile(roms / "Emu" / "GenNew.exe", "emu");
         WriteFile(roms / "Emu" / "genem.exe.bak", "old");
     }
-    cartivo::test::TempPrefix prefix;
     fs::path roms = prefix.AddDrive('D');
-    cartivo::test::ScriptedMessageBox boxes;
-    std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::nullopt, &boxes, {}});
-    cartivo::ui::MainWindow window{*host};
     QLineEdit* text1 = window.findChild<QLineEdit*>("Text1");
     QLineEdit* text4 = window.findChild<QLineEdit*>("Text4");
     QCheckBox* zip = window.findChild<QCheckBox*>("Check1");

@@ -17,9 +17,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/host_setup.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_selector.h"
 #include "ui/main_window.h"
@@ -42,37 +41,14 @@ std::string SettingsWithFrames(const std::string& frames) {
     return text;
 }
 
-// A main window on a real host in a temporary prefix, with recorded message boxes.
-struct Rig {
+// The window's rig with an emulator that writes down the arguments it was started with.
+struct Rig : cartivo::test::WindowRig {
     Rig() {
         fs::create_directories(prefix.driveC() / "EMU");
         WriteScript(prefix.driveC() / "EMU" / "genem.exe",
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
                     "mv \"$PWD/args.part\" \"$PWD/args.txt\"\n");
     }
-
-    template <typename Widget>
-    Widget* Find(const char* name) {
-        auto* widget = window.findChild<Widget*>(name);
-        if (!widget)
-            qWarning() << "no control" << name;
-        return widget;
-    }
-
-    bool LoadWith(const std::string& settings) {
-        WriteFile(prefix.driveC() / "Cartivo.ini", settings);
-        return window.Load();
-    }
-
-    cartivo::test::TempPrefix prefix;
-    cartivo::test::ScriptedMessageBox boxes;
-    int ended = 0;
-    std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
-        {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] {
-             ++ended;
-             window.EndProgram();
-         }});
-    cartivo::ui::MainWindow window{*host};
 };
 
 struct Expected {

@@ -16,10 +16,8 @@
 #include <set>
 #include <utility>
 
-#include "host/host_setup.h"
 #include "host/qt/qt_message_box.h"
-#include "tests/support/scripted_message_box.h"
-#include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/embedded_image.h"
 #include "ui/file_selector.h"
 #include "ui/keys_help.h"
@@ -35,23 +33,12 @@ const QColor kDark(128, 128, 128);
 const QColor kLightGrey(223, 223, 223);
 const QColor kWhite(255, 255, 255);
 
-struct Rig {
+// The window's rig, shown and active.
+struct Rig : cartivo::test::WindowRig {
     Rig() {
         fs::create_directories(prefix.driveC() / "EMU");
-        window.show();
-        QApplication::setActiveWindow(&window);
-        active = QTest::qWaitForWindowActive(&window);
+        active = ShowActive();
     }
-    template <typename Widget>
-    Widget* Find(const char* name) {
-        return window.findChild<Widget*>(name);
-    }
-
-    cartivo::test::TempPrefix prefix;
-    cartivo::test::ScriptedMessageBox boxes;
-    std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    cartivo::ui::MainWindow window{*host};
     bool active = false;
 };
 

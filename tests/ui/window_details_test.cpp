@@ -17,9 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "host/host_setup.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_list.h"
 #include "ui/file_selector.h"
@@ -39,31 +38,19 @@ std::string Settings(const std::string& emulator, const std::string& language) {
            "\r\n2\r\n0\r\n0\r\n 1890\r\n 1245\r\n0\r\n0\r\n0\r\n";
 }
 
-// A loaded main window, shown and active, on a real host in a temporary prefix.
-struct Rig {
+// A loaded main window, shown and active.
+struct Rig : cartivo::test::WindowRig {
     explicit Rig(const std::string& language = "2 - Japanese text in game") {
         fs::create_directories(prefix.driveC() / "EMULATORS");
         WriteFile(prefix.driveC() / "CARTRIDGES" / "SEGA" / "MEGADRIVE" / "EUROPEAN" / "RELEASES" /
                       "SONICTHEHEDGEHOG.BIN",
                   "x");
-        WriteFile(prefix.driveC() / "Cartivo.ini", Settings(kLongEmulator, language));
-        loaded = window.Load();
-        window.show();
-        QApplication::setActiveWindow(&window);
-        active = QTest::qWaitForWindowActive(&window);
+        loaded = LoadWith(Settings(kLongEmulator, language));
+        active = ShowActive();
     }
 
-    template <typename Widget>
-    Widget* Find(const char* name) {
-        return window.findChild<Widget*>(name);
-    }
     QLineEdit* LanguageBox() { return Find<QComboBox>("Combo1")->lineEdit(); }
 
-    cartivo::test::TempPrefix prefix;
-    cartivo::test::ScriptedMessageBox boxes;
-    std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    cartivo::ui::MainWindow window{*host};
     bool loaded = false;
     bool active = false;
 };

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/host_setup.h"
-#include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/ui/window_rig.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
 
@@ -26,12 +25,11 @@ std::string SettingsAt(const std::string& top, const std::string& left) {
 }
 
 // A main window started in C:\ of a temporary prefix on the settings given.
-struct StartedWindow {
+struct StartedWindow : cartivo::test::WindowRig {
     explicit StartedWindow(const std::string& settings) {
         fs::create_directories(prefix.driveC() / "EMU");
         WriteFile(prefix.driveC() / "EMU" / "genem.exe", "");
-        WriteFile(prefix.driveC() / "Cartivo.ini", settings);
-        loaded = window.Load();
+        loaded = LoadWith(settings);
         window.show();
     }
 
@@ -49,12 +47,6 @@ struct StartedWindow {
                                   : std::pair<std::string, std::string>();
     }
 
-    cartivo::test::TempPrefix prefix;
-    cartivo::test::ScriptedMessageBox boxes;
-    int ended = 0;
-    std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
-        {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] { ++ended; }});
-    cartivo::ui::MainWindow window{*host};
     bool loaded = false;
 };
 
