@@ -103,11 +103,8 @@ int main(int argc, char** argv) {
         cartivo::ui::ApplyPeriodLook(application);
     };
     try {
-        cartivo::ui::MainWindow* window = nullptr;
-        cartivo::host::HostSetup setup;
-        setup.boxes = &boxes;
-        setup.endProgram = [&window] { window->EndProgram(); };
-        const std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(std::move(setup));
+        const std::unique_ptr<cartivo::host::Host> host =
+            cartivo::host::MakeHost(cartivo::host::HostSetup{});
 
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
         using Outcome = cartivo::ui::SingleWindow::Outcome;
@@ -120,10 +117,9 @@ int main(int argc, char** argv) {
             std::cerr << programName << ": " << single.problem() << '\n';
         applyLook();
         if (outcome == Outcome::Unguarded)
-            host->MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
+            boxes.Show(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
 
-        cartivo::ui::MainWindow mainWindow(*host);
-        window = &mainWindow;
+        cartivo::ui::MainWindow mainWindow(*host, boxes);
         // Hand-overs that come while the settings load wait for them, as the command line's.
         auto* handOvers = new cartivo::ui::HandOvers(*host, mainWindow);  // owned by the window
         single.SetReceiver(

@@ -41,9 +41,7 @@ protected:
         fs::create_directory_symlink(top / "elsewhere", top / "roms" / "outside");
     }
 
-    LinuxHost MakeLinuxHost() const {
-        return LinuxHost{{prefix.path(), std::nullopt, nullptr, {}}};
-    }
+    LinuxHost MakeLinuxHost() const { return LinuxHost{{prefix.path(), std::nullopt}}; }
 
     TempPrefix prefix;  // the process works in its drive_c
     fs::path top;

@@ -71,8 +71,8 @@ private slots:
         cartivo::test::TempPrefix prefix;
         cartivo::test::ScriptedMessageBox boxes;
         std::unique_ptr<cartivo::host::Host> host =
-            cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-        cartivo::ui::MainWindow window{*host};
+            cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}});
+        cartivo::ui::MainWindow window{*host, boxes};
         QStringList wrong = WrongNames(window, {
                                                    {"Run", "Run"},
                                                    {"Quit", "Quit"},

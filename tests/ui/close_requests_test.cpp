@@ -49,11 +49,9 @@ struct Rig {
         cartivo::host::MessageBoxPresenter* presenter = &boxes;
         if (realBoxes)
             presenter = &shownBoxes;
-        host = cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, presenter, [this] {
-                                            ++ended;
-                                            window->EndProgram();
-                                        }});
-        window = std::make_unique<cartivo::ui::MainWindow>(*host);
+        host = cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}});
+        window = std::make_unique<cartivo::ui::MainWindow>(*host, *presenter);
+        QObject::connect(window.get(), &cartivo::ui::MainWindow::ended, [this] { ++ended; });
         if (!window->Load())
             qWarning() << "the settings did not load";
         window->show();

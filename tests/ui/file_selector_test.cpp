@@ -84,8 +84,8 @@ struct Rig {
     fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
     cartivo::test::ScriptedMessageBox boxes;
     std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    MainWindow window{*host};
+        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}});
+    MainWindow window{*host, boxes};
 };
 
 }  // namespace

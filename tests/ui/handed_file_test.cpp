@@ -54,8 +54,8 @@ struct Rig {
     fs::path roms = prefix.AddDrive('D');
     cartivo::test::ScriptedMessageBox boxes;
     std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::nullopt, &boxes, {}});
-    cartivo::ui::MainWindow window{*host};
+        cartivo::host::MakeHost({prefix.path(), std::nullopt});
+    cartivo::ui::MainWindow window{*host, boxes};
     QLineEdit* text1 = window.findChild<QLineEdit*>("Text1");
     QLineEdit* text4 = window.findChild<QLineEdit*>("Text4");
     QCheckBox* zip = window.findChild<QCheckBox*>("Check1");

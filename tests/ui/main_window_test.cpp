@@ -45,6 +45,7 @@ std::string SettingsWithFrames(const std::string& frames) {
 // A main window on a real host in a temporary prefix, with recorded message boxes.
 struct Rig {
     Rig() {
+        QObject::connect(&window, &cartivo::ui::MainWindow::ended, [this] { ++ended; });
         fs::create_directories(prefix.driveC() / "EMU");
         WriteScript(prefix.driveC() / "EMU" / "genem.exe",
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
@@ -67,12 +68,9 @@ struct Rig {
     cartivo::test::TempPrefix prefix;
     cartivo::test::ScriptedMessageBox boxes;
     int ended = 0;
-    std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
-        {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] {
-             ++ended;
-             window.EndProgram();
-         }});
-    cartivo::ui::MainWindow window{*host};
+    std::unique_ptr<cartivo::host::Host> host =
+        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}});
+    cartivo::ui::MainWindow window{*host, boxes};
 };
 
 struct Expected {

@@ -62,8 +62,8 @@ struct Rig {
     cartivo::test::TempPrefix prefix;
     cartivo::test::ScriptedMessageBox boxes;
     std::unique_ptr<cartivo::host::Host> host =
-        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    cartivo::ui::MainWindow window{*host};
+        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{}});
+    cartivo::ui::MainWindow window{*host, boxes};
     bool loaded = false;
     bool active = false;
 };

@@ -28,6 +28,7 @@ std::string SettingsAt(const std::string& top, const std::string& left) {
 // A main window started in C:\ of a temporary prefix on the settings given.
 struct StartedWindow {
     explicit StartedWindow(const std::string& settings) {
+        QObject::connect(&window, &cartivo::ui::MainWindow::ended, [this] { ++ended; });
         fs::create_directories(prefix.driveC() / "EMU");
         WriteFile(prefix.driveC() / "EMU" / "genem.exe", "");
         WriteFile(prefix.driveC() / "Cartivo.ini", settings);
@@ -52,9 +53,9 @@ struct StartedWindow {
     cartivo::test::TempPrefix prefix;
     cartivo::test::ScriptedMessageBox boxes;
     int ended = 0;
-    std::unique_ptr<cartivo::host::Host> host = cartivo::host::MakeHost(
-        {prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes, [this] { ++ended; }});
-    cartivo::ui::MainWindow window{*host};
+    std::unique_ptr<cartivo::host::Host> host =
+        cartivo::host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}});
+    cartivo::ui::MainWindow window{*host, boxes};
     bool loaded = false;
 };
 
