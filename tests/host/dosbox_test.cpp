@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -359,11 +360,22 @@ TEST_F(DosBoxTest, ADosBoxThatIsMissingOrCannotStartLeavesNoRunFile) {
     }
 }
 
-// The host watches DOSBox: an abnormal end is reported with its last error line, once; a
-// normal end says nothing, whatever DOSBox printed besides.
+// The host watches DOSBox: an abnormal end is reported with its last error line, once, and
+// its notice comes from the watcher's thread as it is seen; a normal end says nothing,
+// whatever DOSBox printed besides.
 TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
     std::vector<std::string> texts;
     LinuxHost watched{{prefix.path(), std::vector<fs::path>{}}};
+    std::mutex noticed;
+    std::vector<std::thread::id> noticeThreads;
+    watched.NotifyTaskFailures([&] {
+        std::lock_guard lock(noticed);
+        noticeThreads.push_back(std::this_thread::get_id());
+    });
+    const auto notices = [&] {
+        std::lock_guard lock(noticed);
+        return noticeThreads;
+    };
     watched.ChangeDirectory("C:\\SEGA\\GENEM");
     const auto run = [&] {
         const int task = watched.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
@@ -375,6 +387,7 @@ TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
     };
     run();
     EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_TRUE(notices().empty());
     EXPECT_EQ(ReadFile(folder / "TAILOUT.TXT").substr(0, 11), " -frame 2\r\n");
 
     // The user's own settings can hold a mount that DOSBox cannot take.
@@ -392,6 +405,14 @@ TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
         << texts[0];
     TakeFailuresInto(texts, watched);
     EXPECT_EQ(texts.size(), 1u) << "each failure is reported once";
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices()[0], std::this_thread::get_id());
+
+    // Once the notice is taken back, a failure is kept for the next taker and says nothing.
+    watched.NotifyTaskFailures({});
+    run();
+    EXPECT_EQ(notices().size(), 1u);
+    EXPECT_EQ(texts.size(), 2u);
 }
 
 // What DOSBox 0.74 and its libraries print on a run without sound hardware that goes well.

@@ -30,6 +30,8 @@ protected:
         prefix.AddDrive('E', top / "roms" / "nested");
         prefix.AddDrive('G', top / "same");
         prefix.AddDrive('F', top / "same");
+        prefix.AddDrive('H', top / "hhh");
+        prefix.AddDrive('I', top / "iii");
         WriteFile(top / "roms" / "Sonic the Hedgehog (USA).bin", "sonic");
         WriteFile(top / "roms" / "Ünïcode ☺ (Japan).md", "jp");
         WriteFile(top / "roms" / "game.zip", "zip");
@@ -39,6 +41,8 @@ protected:
         fs::create_directory_symlink(top / "roms" / "nested", top / "shortcut");
         fs::create_symlink(top / "same" / "same.smd", top / "roms" / "alias.smd");
         fs::create_directory_symlink(top / "elsewhere", top / "roms" / "outside");
+        WriteFile(top / "iii" / "linked.bin", "linked");
+        fs::create_directory_symlink(top / "iii", top / "hhh" / "link");
     }
 
     LinuxHost MakeLinuxHost() const { return LinuxHost{{prefix.path(), std::nullopt}}; }
@@ -59,7 +63,9 @@ TEST_F(NativeToDosTest, AFileGoesThroughTheDeepestDriveWithItsNativeNames) {
          "D:\\Sonic the Hedgehog (USA).bin"},
         {"non-ASCII names", top / "roms/Ünïcode ☺ (Japan).md", "D:\\Ünïcode ☺ (Japan).md"},
         {"the deeper of two nested drives", top / "roms/nested/deep.bin", "E:\\deep.bin"},
-        {"the lower letter of two equally deep", top / "same/same.smd", "F:\\same.smd"},
+        {"the lower letter of two on one folder", top / "same/same.smd", "F:\\same.smd"},
+        {"of two equally deep, the one found following the most links", top / "hhh/link/linked.bin",
+         "I:\\linked.bin"},
         {"a linked folder in the path", top / "shortcut/deep.bin", "E:\\deep.bin"},
         {"a link on a drive to a folder off it is taken as written", top / "roms/outside/lost.bin",
          "D:\\outside\\lost.bin"},
