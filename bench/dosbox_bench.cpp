@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         const std::string byHand =
             argc > 1 ? argv[1] : bench::FastestTrueClockSetting(prefix.path(), folder);
         const std::unique_ptr<host::Host> host =
-            host::MakeHost({prefix.path(), std::vector<fs::path>{}, nullptr, {}});
+            host::MakeHost({prefix.path(), std::vector<fs::path>{}});
         host->ChangeDirectory("C:\\BENCH");
         std::vector<bench::Count> ours;
         std::vector<bench::Count> theirs;

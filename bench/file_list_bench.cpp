@@ -109,7 +109,7 @@ void RunFileListBenchmarks(int argc, char** argv) {
     MakeFiles(collection, 10000, {".bin", ".md", ".smd", ".zip", ".BIN"});
     // Z: is the whole file system, as a new prefix has it.
     const std::unique_ptr<host::Host> madeHost =
-        host::MakeHost({prefix.path(), std::vector<fs::path>{}, nullptr, {}});
+        host::MakeHost({prefix.path(), std::vector<fs::path>{}});
     host::Host& host = *madeHost;
 
     PrintFigure("fill File1: 20,000 files, 5,000 matching, vs readdir",

@@ -101,9 +101,8 @@ int main(int argc, char** argv) {
     cartivo::ui::ApplyPeriodLook(application);
     cartivo::test::TempPrefix prefix;
     cartivo::test::ScriptedMessageBox boxes;
-    cartivo::ui::MainWindow* shown = nullptr;
     const std::unique_ptr<cartivo::host::Host> madeHost =
-        cartivo::host::MakeHost({prefix.path(), {}, &boxes, [&shown] { shown->EndProgram(); }});
+        cartivo::host::MakeHost({prefix.path(), {}});
     cartivo::host::Host& host = *madeHost;
 
     fs::create_directories(prefix.driveC() / "EMU");
@@ -115,8 +114,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::recursive_directory_iterator(prefix.path()))
         before.insert(entry.path());
 
-    cartivo::ui::MainWindow window(host);
-    shown = &window;
+    cartivo::ui::MainWindow window(host, boxes);
     if (!window.Load())
         return 1;
     window.show();

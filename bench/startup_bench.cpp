@@ -274,10 +274,8 @@ int ShowOneWindow(int argc, char** argv, const std::string& which) {
     if (fontConfiguration) {
         fontConfiguration->Wait();
         ui::ApplyPeriodLook(application);
-        host::HostSetup setup;
-        setup.boxes = &boxes;
-        host = host::MakeHost(std::move(setup));
-        auto main = std::make_unique<ui::MainWindow>(*host);
+        host = host::MakeHost(host::HostSetup{});
+        auto main = std::make_unique<ui::MainWindow>(*host, boxes);
         if (!main->Load())
             return 1;
         window = std::move(main);

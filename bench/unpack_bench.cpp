@@ -12,6 +12,7 @@
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/support/windowless_desktop.h"
 #include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
@@ -55,10 +56,11 @@ void RunAndWait(const std::vector<std::string>& arguments) {
 void RunUnpackBenchmarks() {
     test::TempPrefix prefix;
     test::ScriptedMessageBox boxes;
-    const std::unique_ptr<host::Host> madeHost = host::MakeHost({prefix.path(), {}, &boxes, {}});
+    test::WindowlessDesktop desktop(&boxes);
+    const std::unique_ptr<host::Host> madeHost = host::MakeHost({prefix.path(), {}});
     host::Host& host = *madeHost;
     test::RecordingControls controls;
-    launch::Launcher launcher(host, controls);
+    launch::Launcher launcher(host, desktop, controls);
 
     for (std::size_t mebibytes : {4u, 64u}) {
         const std::string name = "GAME" + std::to_string(mebibytes) + ".ZIP";

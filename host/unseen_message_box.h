@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/host.h"
+#include "host/desktop.h"
 
 namespace cartivo::host {
 

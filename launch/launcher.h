@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/desktop.h"
 #include "host/host.h"
 #include "host/host_error.h"
 #include "launch/launcher_controls.h"
@@ -26,12 +27,13 @@ enum class QuitOutcome { Ended, BackToWindow };
 
 class DrivesPutBack;
 
-// The launch logic of the main window: start-up, Run and Quit, on the host and the window's
-// controls. Quit saves the settings into the folder of start-up as the host found it, which DOS
-// text cannot always name.
+// The launch logic of the main window: start-up, Run and Quit, on the platform's host, the
+// window's boxes and end, and the window's controls. Quit saves the settings into the folder of
+// start-up as the host found it, which DOS text cannot always name.
 class Launcher {
 public:
-    Launcher(host::Host& host, LauncherControls& controls) : host_(host), controls_(controls) {}
+    Launcher(host::Host& host, host::Desktop& desktop, LauncherControls& controls)
+        : host_(host), desktop_(desktop), controls_(controls) {}
 
     // Returns false when the user declined to create a missing settings file; the program
     // has then been ended.
@@ -77,6 +79,7 @@ private:
     host::Host::Folder SettingsFolder() const;
 
     host::Host& host_;
+    host::Desktop& desktop_;
     LauncherControls& controls_;
     // Kept as the host found it: its DOS text may not lead back to a folder whose native name
     // DOS text cannot carry.
@@ -84,7 +87,7 @@ private:
     // Why start-up could not read the settings file that may be there; Quit then leaves it.
     std::optional<std::string> unreadSettings_;
     std::chrono::milliseconds unpackTimeLimit_ = std::chrono::seconds(60);
-    UnpackFolder unpackFolder_{host_};
+    UnpackFolder unpackFolder_{host_, host_};
 };
 
 }  // namespace cartivo::launch

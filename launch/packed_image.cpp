@@ -54,8 +54,8 @@ std::optional<std::string> Launcher::UnpackCartridge(const std::string& imagePat
         return imagePath;
     const std::string& archive = imagePath;
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {
-        host_.MessageBox("Cannot unpack " + archive + "\r" + reason, host::box::StopIcon,
-                         "ZIP support");
+        desktop_.MessageBox("Cannot unpack " + archive + "\r" + reason, host::box::StopIcon,
+                            "ZIP support");
         return std::nullopt;
     };
     // The unpacker is a program of its own that knows only the current drive's directory, so

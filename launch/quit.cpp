@@ -22,7 +22,7 @@ QuitOutcome Launcher::Quit() {
         // Another launcher's folder is left to it, which clears it at its own Quit.
         unpackFolder_.ClearAndLetGo();
     } catch (const HostError& error) {
-        host_.MessageBox(
+        desktop_.MessageBox(
             std::string("Cannot clear the unpack folder ") + kUnpackDirectory + "\r" + error.what(),
             host::box::StopIcon, "Quit");
     }
@@ -38,7 +38,7 @@ QuitOutcome Launcher::Quit() {
         }
     }
     if (notSaved) {
-        const int answer = host_.MessageBox(
+        const int answer = desktop_.MessageBox(
             "Cannot save the settings to " +
                 host::JoinDosPath(SettingsFolder().DosText(), kSettingsFileName) + "\r" +
                 *notSaved + "\rOK quits without saving; Cancel goes back to Cartivo.",
@@ -46,7 +46,7 @@ QuitOutcome Launcher::Quit() {
         if (answer != host::box::PressedOk)
             return QuitOutcome::BackToWindow;
     }
-    host_.EndProgram();
+    desktop_.EndProgram();
     return QuitOutcome::Ended;
 }
 

@@ -64,13 +64,13 @@ void Launcher::Run() {
     const std::string imagePath = controls_.ImagePath();
     const EmulatorLocation emulator = LocateEmulator(emulatorPath);
     if (emulator.searchFailure) {
-        host_.MessageBox(host::ToUpperAscii(emulator.program) + " cannot be looked for at:\r" +
-                             emulator.rebuiltPath + "\r" + *emulator.searchFailure,
-                         host::box::StopIcon, "Where ?...");
+        desktop_.MessageBox(host::ToUpperAscii(emulator.program) + " cannot be looked for at:\r" +
+                                emulator.rebuiltPath + "\r" + *emulator.searchFailure,
+                            host::box::StopIcon, "Where ?...");
         return;
     }
     if (!emulator.found) {
-        host_.MessageBox(
+        desktop_.MessageBox(
             "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + emulator.directory,
             host::box::StopIcon, "Where ?...");
         return;
@@ -137,7 +137,7 @@ void Launcher::StartEmulator(const EmulatorLocation& emulator, const std::string
             drives.Keep();
     }
     if (failure)
-        host_.MessageBox(*failure, host::box::StopIcon, "Run");
+        desktop_.MessageBox(*failure, host::box::StopIcon, "Run");
 }
 
 std::optional<std::string> Launcher::StartFromItsFolder(const EmulatorLocation& emulator,

@@ -37,35 +37,36 @@ bool Launcher::LoadSettings() {
     if (settingsFile.failure) {
         // Nothing is made where the user's file may be: it is neither created nor replaced.
         unreadSettings_ = settingsFile.failure->what();
-        host_.MessageBox("Cannot look for Cartivo.ini in " + host_.CurrentFolder().DosText() +
-                             "\r" + *unreadSettings_ + "\r" + kDefaultsUsedText,
-                         host::box::StopIcon, "Cartivo.ini");
+        desktop_.MessageBox("Cannot look for Cartivo.ini in " + host_.CurrentFolder().DosText() +
+                                "\r" + *unreadSettings_ + "\r" + kDefaultsUsedText,
+                            host::box::StopIcon, "Cartivo.ini");
     } else if (const std::optional<std::string> foreign =
                    haveFile ? host_.ForeignControl(kSettingsFileName) : std::nullopt) {
         // Settings name the program that Run starts: a file that someone else could have
         // written is not taken, nor written over.
         unreadSettings_ = *foreign;
-        host_.MessageBox("Cartivo will not read Cartivo.ini in " + host_.CurrentFolder().DosText() +
-                             ": it could name another user's program as the emulator.\r" +
-                             *foreign + "\r" + kDefaultsUsedText,
-                         host::box::StopIcon, "Cartivo.ini");
+        desktop_.MessageBox("Cartivo will not read Cartivo.ini in " +
+                                host_.CurrentFolder().DosText() +
+                                ": it could name another user's program as the emulator.\r" +
+                                *foreign + "\r" + kDefaultsUsedText,
+                            host::box::StopIcon, "Cartivo.ini");
         haveFile = false;
     } else if (!haveFile) {
-        const int answer = host_.MessageBox(
+        const int answer = desktop_.MessageBox(
             "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
             "Create new Cartivo.ini with default configuration ?",
             host::box::OkCancel, "Ouch!");
         if (answer != host::box::PressedOk) {
-            host_.EndProgram();
+            desktop_.EndProgram();
             return false;
         }
         try {
             WriteDefaultSettings();
             haveFile = true;
         } catch (const HostError& error) {
-            host_.MessageBox(std::string("Cannot create Cartivo.ini\r") + error.what() +
-                                 "\rThe default settings are used for this run.",
-                             host::box::StopIcon, "Cartivo.ini");
+            desktop_.MessageBox(std::string("Cannot create Cartivo.ini\r") + error.what() +
+                                    "\rThe default settings are used for this run.",
+                                host::box::StopIcon, "Cartivo.ini");
         }
     }
     startFolder_ = host_.CurrentFolder();
@@ -82,7 +83,7 @@ bool Launcher::LoadSettings() {
             lines = host_.ReadTextFile(kSettingsFileName, kSettingsLineCount);
     } catch (const HostError& error) {
         unreadSettings_ = error.what();
-        host_.MessageBox(
+        desktop_.MessageBox(
             std::string("Cannot read Cartivo.ini\r") + error.what() + "\r" + kDefaultsUsedText,
             host::box::StopIcon, "Cartivo.ini");
         lines.clear();
@@ -98,16 +99,16 @@ bool Launcher::LoadSettings() {
         // The file may well be there: it is the drive, or a folder, that cannot be looked into.
         const bool unreadyDrive =
             emulator.failure->number() == host::HostErrorNumber::DeviceUnavailable;
-        host_.MessageBox("GENEM.EXE cannot be looked for at:\r" + settings.emulatorPath + "\r" +
-                             emulator.failure->what() +
-                             (unreadyDrive ? "\rConnect the drive, or enter the good path in "
-                                             "Genesis Cartivo !"
-                                           : "\rEnter the good path in Genesis Cartivo !"),
-                         host::box::StopIcon, "Check your config !");
+        desktop_.MessageBox("GENEM.EXE cannot be looked for at:\r" + settings.emulatorPath + "\r" +
+                                emulator.failure->what() +
+                                (unreadyDrive ? "\rConnect the drive, or enter the good path in "
+                                                "Genesis Cartivo !"
+                                              : "\rEnter the good path in Genesis Cartivo !"),
+                            host::box::StopIcon, "Check your config !");
     } else if (!emulator.found) {
-        host_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +
-                             "\rEnter the good path in Genesis Cartivo !",
-                         host::box::StopIcon, "Check your config !");
+        desktop_.MessageBox("GENEM.EXE not found at:\r" + settings.emulatorPath +
+                                "\rEnter the good path in Genesis Cartivo !",
+                            host::box::StopIcon, "Check your config !");
     }
     ShowSettings(settings, controls_);
     return true;

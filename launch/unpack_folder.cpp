@@ -30,7 +30,7 @@ std::u32string FileNameCharacters(const std::string& path) {
 }  // namespace
 
 std::string UnpackFolder::InUseText() const {
-    const std::optional<std::string> holder = host_.LockNote(kUnpackLockName);
+    const std::optional<std::string> holder = locks_.LockNote(kUnpackLockName);
     return std::string(kUnpackDirectory) + " is in use by another Cartivo" +
            (holder ? ", which runs on " + *holder : std::string()) +
            "\rQuit that Cartivo first, or run the image from it.";
@@ -38,21 +38,21 @@ std::string UnpackFolder::InUseText() const {
 
 bool UnpackFolder::Hold() {
     if (!lock_)
-        lock_ = host_.TryLock(kUnpackLockName, settingsFile_);
+        lock_ = locks_.TryLock(kUnpackLockName, settingsFile_);
     return lock_ != nullptr;
 }
 
 bool UnpackFolder::RemoveLinkInItsPlace() {
     // A link in place of the folder (made by hand, by a sync tool, restored from a backup)
     // leads to someone's own files: the link goes, and what it leads to stays.
-    if (!host_.IsLink(kUnpackDirectory))
+    if (!files_.IsLink(kUnpackDirectory))
         return false;
-    host_.RemoveDirectory(kUnpackDirectory);
+    files_.RemoveDirectory(kUnpackDirectory);
     return true;
 }
 
 void UnpackFolder::Clear() {
-    host_.ClearFolder(kUnpackDirectory);
+    files_.ClearFolder(kUnpackDirectory);
 }
 
 bool UnpackFolder::PrepareForUnpacking(const std::string& archive) {
@@ -62,10 +62,10 @@ bool UnpackFolder::PrepareForUnpacking(const std::string& archive) {
     Clear();
     // The clearing leaves a folder that holds no ordinary file; it is used as it stands,
     // where making it again would fail and stop every packed Run until it was removed.
-    if (!host_.IsDirectory(kUnpackDirectory))
-        host_.MakeDirectory(kUnpackDirectory);
-    host_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
-                                      "I'll be deleted later...", archive});
+    if (!files_.IsDirectory(kUnpackDirectory))
+        files_.MakeDirectory(kUnpackDirectory);
+    files_.WriteTextFile(kMarkerFile, {"[Genesis Cartivo]", "Don't delete me !",
+                                       "I'll be deleted later...", archive});
     return true;
 }
 
@@ -74,7 +74,7 @@ std::string UnpackFolder::FindUnpackedImage() const {
     // up to 999 searches of each pattern that the poll's limit of 1000 allows, the first
     // decides, so one listing, searched once, gives the answer of them all. Listing the folder
     // at each search froze the window for minutes on archives of many small files.
-    std::vector<std::string> names = host_.ListFiles(kUnpackDirectory, "*.*");
+    std::vector<std::string> names = files_.ListFiles(kUnpackDirectory, "*.*");
     // As the host's find-first-file searches: the first match in byte order of the names.
     std::sort(names.begin(), names.end());
     // A .BIN image wins over the others, and a .MD one over a .SMD one, wherever it lies.
@@ -96,17 +96,17 @@ std::optional<ImagePlacement> UnpackFolder::Place(const std::string& image) {
     // Images are never placed through a link into a folder that is not the launcher's.
     RemoveLinkInItsPlace();
     ImagePlacement placement{image};
-    if (!host_.IsDirectory(kUnpackDirectory)) {
-        host_.MakeDirectory(kUnpackDirectory);
+    if (!files_.IsDirectory(kUnpackDirectory)) {
+        files_.MakeDirectory(kUnpackDirectory);
         placement.madeFolder = true;
     }
     try {
         // Images placed before stay until the folder is cleared, so a later Run of one gives
         // the place it has; a copy is never known again, as its image may have changed since.
-        const std::vector<std::string> files = host_.ListFiles(kUnpackDirectory, "*.*");
+        const std::vector<std::string> files = files_.ListFiles(kUnpackDirectory, "*.*");
         for (const std::string& file : files) {
             const std::string path = host::JoinDosPath(kUnpackDirectory, file);
-            if (host_.SameFile(path, image) && host_.DosCanOpen(path)) {
+            if (files_.SameFile(path, image) && files_.DosCanOpen(path)) {
                 placement.path = path;
                 return placement;
             }
@@ -114,15 +114,15 @@ std::optional<ImagePlacement> UnpackFolder::Place(const std::string& image) {
         host::UniqueNames names;
         for (const std::string& file : files)
             names.Reserve(file);
-        for (const std::string& folder : host_.ListDirectories(kUnpackDirectory))
+        for (const std::string& folder : files_.ListDirectories(kUnpackDirectory))
             names.Reserve(folder);
         const std::string wanted = host::ToDosName(FileNameCharacters(image));
         std::string name = names.Take(wanted);
         // A link whose file has gone is in neither listing, yet holds its name.
-        while (!host_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
+        while (!files_.FindFirstFile(host::JoinDosPath(kUnpackDirectory, name)).empty())
             name = names.Take(wanted);
         placement.path = host::JoinDosPath(kUnpackDirectory, name);
-        host_.LinkOrCopyFile(image, placement.path);
+        files_.LinkOrCopyFile(image, placement.path);
         placement.madeEntry = true;
         return placement;
     } catch (const HostError&) {
@@ -134,11 +134,11 @@ std::optional<ImagePlacement> UnpackFolder::Place(const std::string& image) {
 void UnpackFolder::TakeBack(const ImagePlacement& placement) {
     try {
         if (placement.madeEntry)
-            host_.DeleteFiles(placement.path);
+            files_.DeleteFiles(placement.path);
         // The host removes only an empty folder, so one that holds more than this Run's
         // entry stays.
         if (placement.madeFolder)
-            host_.RemoveDirectory(kUnpackDirectory);
+            files_.RemoveDirectory(kUnpackDirectory);
     } catch (const HostError&) {
         // The failure that led here is the one to report.
     }

@@ -6,7 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "host/host.h"
+#include "host/file_system.h"
+#include "host/locks.h"
 
 namespace cartivo::launch {
 
@@ -28,7 +29,7 @@ struct ImagePlacement {
 // what a Run put there, until Quit has cleared it and let it go, or the launcher ends.
 class UnpackFolder {
 public:
-    explicit UnpackFolder(host::Host& host) : host_(host) {}
+    UnpackFolder(host::FileSystem& files, host::Locks& locks) : files_(files), locks_(locks) {}
 
     // Names this launcher to another that finds the folder held: the real path of its settings
     // file, which tells the windows apart.
@@ -61,7 +62,8 @@ private:
     // was one.
     bool RemoveLinkInItsPlace();
 
-    host::Host& host_;
+    host::FileSystem& files_;
+    host::Locks& locks_;
     std::string settingsFile_;
     std::unique_ptr<host::HostLock> lock_;
 };

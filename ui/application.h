@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <stdexcept>
 
-#include "host/host.h"
+#include "host/desktop.h"
 #include "host/qt/qt_message_box.h"
 
 namespace cartivo::ui {

@@ -54,7 +54,7 @@ std::vector<std::string> SplitComponents(const std::string& path) {
 
 }  // namespace
 
-DirectoryList::DirectoryList(host::Host& host, QWidget* parent)
+DirectoryList::DirectoryList(host::FileSystem& host, QWidget* parent)
     : FolderList(host, parent),
       openFolder_(ResourcePixmap("folder-open16.png")),
       closedFolder_(ResourcePixmap("folder-closed16.png")) {

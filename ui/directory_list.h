@@ -14,7 +14,7 @@ class DirectoryList final : public FolderList {
     Q_OBJECT
 
 public:
-    DirectoryList(host::Host& host, QWidget* parent);
+    DirectoryList(host::FileSystem& host, QWidget* parent);
 
 protected:
     void Fill() override;

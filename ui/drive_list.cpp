@@ -8,7 +8,7 @@
 
 namespace cartivo::ui {
 
-DriveList::DriveList(host::Host& host, QWidget* parent) : QComboBox(parent), host_(host) {
+DriveList::DriveList(host::FileSystem& host, QWidget* parent) : QComboBox(parent), host_(host) {
     ReadDrives();
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(); });
 }

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace cartivo::ui {
 
@@ -14,7 +14,7 @@ class DriveList final : public QComboBox {
     Q_OBJECT
 
 public:
-    DriveList(host::Host& host, QWidget* parent);
+    DriveList(host::FileSystem& host, QWidget* parent);
 
     std::string Drive() const;
     // Selects the drive that the text's first letter names; the same drive raises nothing.
@@ -30,7 +30,7 @@ signals:
     void driveChanged();
 
 private:
-    host::Host& host_;
+    host::FileSystem& host_;
 };
 
 }  // namespace cartivo::ui

@@ -8,7 +8,7 @@
 
 namespace cartivo::ui {
 
-FileList::FileList(host::Host& host, std::string pattern, QWidget* parent)
+FileList::FileList(host::FileSystem& host, std::string pattern, QWidget* parent)
     : FolderList(host, parent), pattern_(std::move(pattern)) {
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this, [this] { emit fileClicked(); });

@@ -12,7 +12,7 @@ class FileList final : public FolderList {
     Q_OBJECT
 
 public:
-    FileList(host::Host& host, std::string pattern, QWidget* parent);
+    FileList(host::FileSystem& host, std::string pattern, QWidget* parent);
 
     const std::string& Pattern() const { return pattern_; }
     // The selected file's name without its directory; empty when none is selected.

@@ -73,7 +73,7 @@ const FileSelectorDesign& ExeFileSelectorDesign() {
     return design;
 }
 
-FileSelector::FileSelector(host::Host& host, const FileSelectorDesign& design,
+FileSelector::FileSelector(host::FileSystem& host, const FileSelectorDesign& design,
                            std::function<void(const std::string&)> deliver)
     : SecondaryWindow(Qt::Tool, design.screenTwips),
       host_(host),

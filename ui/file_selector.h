@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/file_system.h"
 #include "ui/secondary_window.h"
 
 class QPushButton;
@@ -51,7 +51,7 @@ class FileSelector final : public SecondaryWindow {
 
 public:
     // deliver receives the chosen path for the main window's text box.
-    FileSelector(host::Host& host, const FileSelectorDesign& design,
+    FileSelector(host::FileSystem& host, const FileSelectorDesign& design,
                  std::function<void(const std::string&)> deliver);
 
     std::string SelectedText() const;
@@ -74,7 +74,7 @@ private:
     void PickClickedFile();
     void Accept();
 
-    host::Host& host_;
+    host::FileSystem& host_;
     const FileSelectorDesign& design_;
     std::function<void(const std::string&)> deliver_;
     // The four frames need no member: nothing refers to them once they are made.

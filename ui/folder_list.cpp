@@ -22,7 +22,7 @@ std::optional<std::string> DirectoryAbove(const std::string& path) {
 
 }  // namespace
 
-FolderList::FolderList(host::Host& host, QWidget* parent) : QListWidget(parent), host_(host) {
+FolderList::FolderList(host::FileSystem& host, QWidget* parent) : QListWidget(parent), host_(host) {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <string>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace cartivo::ui {
 
@@ -13,7 +13,7 @@ class FolderList : public QListWidget {
     Q_OBJECT
 
 public:
-    FolderList(host::Host& host, QWidget* parent);
+    FolderList(host::FileSystem& host, QWidget* parent);
 
     std::string Path() const { return path_; }
     // Takes a full directory path, or a drive text for that drive's current directory. Throws
@@ -36,7 +36,7 @@ protected:
     // Shows the directory's entries; never throws.
     virtual void Fill() = 0;
 
-    host::Host& host_;
+    host::FileSystem& host_;
 
 private:
     std::string path_;

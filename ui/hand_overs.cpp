@@ -18,7 +18,7 @@ constexpr int kRetryMilliseconds = 200;
 
 }  // namespace
 
-HandOvers::HandOvers(host::Host& host, MainWindow& window)
+HandOvers::HandOvers(host::FileSystem& host, MainWindow& window)
     : QObject(&window), host_(host), window_(window), retry_(new QTimer(this)) {
     retry_->setInterval(kRetryMilliseconds);
     connect(retry_, &QTimer::timeout, this, &HandOvers::PutWaiting);

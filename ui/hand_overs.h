@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 class QTimer;
 
@@ -22,7 +22,7 @@ class HandOvers final : public QObject {
 
 public:
     // Owned by the window.
-    HandOvers(host::Host& host, MainWindow& window);
+    HandOvers(host::FileSystem& host, MainWindow& window);
 
     // The window has shown: the command line's image goes in, then the one that waited for
     // the settings to load. Until now hand-overs only waited.
@@ -34,7 +34,7 @@ private:
     void PutWaiting();
     void BringWindowForward();
 
-    host::Host& host_;
+    host::FileSystem& host_;
     MainWindow& window_;
     std::optional<std::string> waiting_;
     bool open_ = false;

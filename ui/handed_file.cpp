@@ -52,10 +52,10 @@ FileSlot SlotForDroppedFile(const std::string& nativePath) {
     return name == "genem.exe" || name == "gennew.exe" ? FileSlot::Emulator : FileSlot::Cartridge;
 }
 
-void PutNativeFile(host::Host& host, MainWindow& window, const std::string& nativePath,
+void PutNativeFile(host::FileSystem& host, MainWindow& window, const std::string& nativePath,
                    FileSlot slot) {
     const auto refuse = [&](const std::string& text) {
-        host.MessageBox(text, host::box::StopIcon, "Cartivo");
+        window.MessageBox(text, host::box::StopIcon, "Cartivo");
     };
     // The system reads a name only up to a NUL, so the slot would get the path of a file
     // that nobody checked.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace cartivo::ui {
 
@@ -20,7 +20,7 @@ FileSlot SlotForDroppedFile(const std::string& nativePath);
 // Puts the DOS path of the native file into the slot, as if typed. A file the host refuses
 // (missing, on no drive), or a name holding a NUL byte, is said in a box, which shortens a
 // long path, and the slot keeps its text.
-void PutNativeFile(host::Host& host, MainWindow& window, const std::string& nativePath,
+void PutNativeFile(host::FileSystem& host, MainWindow& window, const std::string& nativePath,
                    FileSlot slot);
 
 }  // namespace cartivo::ui

@@ -84,7 +84,7 @@ std::optional<std::string> DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-ImageDrop::ImageDrop(MainWindow& window, host::Host& host)
+ImageDrop::ImageDrop(MainWindow& window, host::FileSystem& host)
     : QObject(&window), window_(window), host_(host) {
     window.setAcceptDrops(true);
     window.installEventFilter(this);

@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace cartivo::ui {
 
@@ -19,14 +19,14 @@ class ImageDrop final : public QObject {
 
 public:
     // Owned by the window; watches it and every control on it.
-    ImageDrop(MainWindow& window, host::Host& host);
+    ImageDrop(MainWindow& window, host::FileSystem& host);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MainWindow& window_;
-    host::Host& host_;
+    host::FileSystem& host_;
 };
 
 }  // namespace cartivo::ui

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "host/desktop.h"
 
 namespace cartivo::ui {
 

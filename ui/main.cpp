@@ -95,20 +95,10 @@ void NameTheProgramForTheDesktop() {
     QGuiApplication::setDesktopFileName("io.github.cartivo.cartivo");
 }
 
-// The platform's host, its boxes the ones given and its end of the program the window's, once
-// there is one.
-std::unique_ptr<cartivo::host::Host> MakeWindowHost(cartivo::host::MessageBoxPresenter& boxes,
-                                                    cartivo::ui::MainWindow*& window) {
-    cartivo::host::HostSetup setup;
-    setup.boxes = &boxes;
-    setup.endProgram = [&window] { window->EndProgram(); };
-    return cartivo::host::MakeHost(std::move(setup));
-}
-
 // The one window for the settings file, or its hand-over to the window that has it: false
 // when the image was handed over and this start ends.
 bool ClaimTheWindow(cartivo::ui::SingleWindow& single, const std::optional<std::string>& image,
-                    const std::string& programName, cartivo::host::Host& host,
+                    const std::string& programName, cartivo::host::MessageBoxPresenter& boxes,
                     cartivo::ui::LookWhenShown& look) {
     using Outcome = cartivo::ui::SingleWindow::Outcome;
     const Outcome outcome = single.ClaimOrHandOver(image);
@@ -120,17 +110,16 @@ bool ClaimTheWindow(cartivo::ui::SingleWindow& single, const std::optional<std::
         std::cerr << programName << ": " << single.problem() << '\n';
     look.Apply();
     if (outcome == Outcome::Unguarded)
-        host.MessageBox(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
+        boxes.Show(single.problem(), cartivo::host::box::StopIcon, "Cartivo");
     return true;
 }
 
 // The main window, its hand-overs and its end requests, until the program ends: its exit
-// status. `window` points to it meanwhile.
-int RunTheWindow(cartivo::host::Host& host, cartivo::ui::SingleWindow& single,
-                 cartivo::ui::MainWindow*& window, const std::optional<std::string>& image,
+// status.
+int RunTheWindow(cartivo::host::Host& host, cartivo::host::MessageBoxPresenter& boxes,
+                 cartivo::ui::SingleWindow& single, const std::optional<std::string>& image,
                  std::optional<cartivo::ui::EndRequestWatch>& endWatch) {
-    cartivo::ui::MainWindow mainWindow(host);
-    window = &mainWindow;
+    cartivo::ui::MainWindow mainWindow(host, boxes);
     // Hand-overs that come while the settings load wait for them, as the command line's.
     auto* handOvers = new cartivo::ui::HandOvers(host, mainWindow);  // owned by the window
     single.SetReceiver(
@@ -171,12 +160,12 @@ int main(int argc, char** argv) {
         endWatch.emplace(*endRequests);
     cartivo::ui::LookWhenShown look(fontConfiguration, application);
     try {
-        cartivo::ui::MainWindow* window = nullptr;
-        const std::unique_ptr<cartivo::host::Host> host = MakeWindowHost(boxes, window);
+        const std::unique_ptr<cartivo::host::Host> host =
+            cartivo::host::MakeHost(cartivo::host::HostSetup{});
         cartivo::ui::SingleWindow single(host->FileIdentity(cartivo::launch::kSettingsFileName));
-        if (!ClaimTheWindow(single, image, programName, *host, look))
+        if (!ClaimTheWindow(single, image, programName, boxes, look))
             return 0;
-        return RunTheWindow(*host, single, window, image, endWatch);
+        return RunTheWindow(*host, boxes, single, image, endWatch);
     } catch (...) {
         // A host error or anything else that start-up did not handle: said, never an abort.
         look.Apply();

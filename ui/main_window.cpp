@@ -46,10 +46,11 @@ constexpr int kTitleBarPixels = 20;
 
 }  // namespace
 
-MainWindow::MainWindow(host::Host& host)
+MainWindow::MainWindow(host::Host& host, host::MessageBoxPresenter& boxes)
     : PeriodWindow(Qt::Window),
       host_(host),
-      launcher_(host, *this),
+      boxes_(boxes),
+      launcher_(host, *this, *this),
       closeRequests_(new CloseRequests(this)) {
     setObjectName("Cartivo");
     setWindowTitle(kCaption);
@@ -64,7 +65,9 @@ MainWindow::MainWindow(host::Host& host)
     SetWindowPosition(kDesignPlace.top, kDesignPlace.left);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    host_.NotifyTaskFailures({});
+}
 
 void MainWindow::BuildControls() {
     banner_ = Place<QLabel>(this, "Picture1", {-15, 0, 6285, 1110});
@@ -190,24 +193,43 @@ void MainWindow::SetTabOrder() {
 }
 
 void MainWindow::WatchTaskFailures() {
-    // The host learns of a program's end on a thread of its own; its boxes are shown here, on
-    // this thread, when no other box or modal window is up, so that boxes never stack.
-    auto* poll = new QTimer(this);
-    poll->setInterval(kTaskFailurePollMilliseconds);
-    connect(poll, &QTimer::timeout, this, [this] {
-        if (reportingTaskFailures_ || ending_ || QApplication::activeModalWidget())
-            return;
-        reportingTaskFailures_ = true;
-        host_.ReportTaskFailures();
-        reportingTaskFailures_ = false;
+    taskFailuresWaiting_ = new QTimer(this);
+    taskFailuresWaiting_->setSingleShot(true);
+    taskFailuresWaiting_->setInterval(kTaskFailureRetryMilliseconds);
+    connect(taskFailuresWaiting_, &QTimer::timeout, this, &MainWindow::ShowTaskFailures);
+    host_.NotifyTaskFailures([this] {
+        QMetaObject::invokeMethod(this, &MainWindow::ShowTaskFailures, Qt::QueuedConnection);
     });
-    poll->start();
+    // What failed before the window was there.
+    QMetaObject::invokeMethod(this, &MainWindow::ShowTaskFailures, Qt::QueuedConnection);
+}
+
+void MainWindow::ShowTaskFailures() {
+    // One box at a time: a failure that comes while one of ours is up is taken once it closes,
+    // and one that finds another box or modal window up waits for it to close.
+    if (reportingTaskFailures_ || ending_)
+        return;
+    if (QApplication::activeModalWidget()) {
+        taskFailuresWaiting_->start();
+        return;
+    }
+    reportingTaskFailures_ = true;
+    for (std::vector<std::string> texts = host_.TakeTaskFailures(); !texts.empty() && !ending_;
+         texts = host_.TakeTaskFailures()) {
+        for (const std::string& text : texts)
+            MessageBox(text, host::box::StopIcon, "DOSBox");
+    }
+    reportingTaskFailures_ = false;
 }
 
 bool MainWindow::Load() {
     bool loaded = false;
     Guarded("Cartivo.ini", [&] { loaded = launcher_.LoadSettings(); });
     return loaded && !ending_;
+}
+
+int MainWindow::MessageBox(const std::string& text, int style, const std::string& title) {
+    return boxes_.Show(text, style, title);
 }
 
 void MainWindow::EndProgram() {
@@ -221,6 +243,7 @@ void MainWindow::EndProgram() {
         about_->AllowClose();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+    emit ended();
 }
 
 void MainWindow::Quit() {
@@ -241,7 +264,7 @@ void MainWindow::Guarded(const char* title, const std::function<void()>& handler
     try {
         handler();
     } catch (const host::HostError& error) {
-        host_.MessageBox(error.what(), host::box::StopIcon, title);
+        MessageBox(error.what(), host::box::StopIcon, title);
     }
 }
 
@@ -254,7 +277,7 @@ void MainWindow::ApplyZipRule(const QString& imagePath) {
 }
 
 void MainWindow::ShowKeysHelp() {
-    host_.MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
+    MessageBox(KeysHelpText(), kKeysHelpStyle, "Keys");
 }
 
 // Stored in Cartivo.ini as the box shows it, in UTF-8: the host finds a native name that is not

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/desktop.h"
 #include "host/host.h"
 #include "launch/launcher.h"
 #include "launch/launcher_controls.h"
@@ -16,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace cartivo::ui {
 
@@ -25,19 +27,21 @@ class FileSelector;
 class FrameScrollBar;
 class TextBox;
 
-// The main window "Cartivo": its controls hold every option while the launcher runs.
-class MainWindow final : public PeriodWindow, public launch::LauncherControls {
+// The main window "Cartivo": its controls hold every option while the launcher runs, and it is
+// the launcher's desktop: its boxes go to the presenter, which must outlive the window.
+class MainWindow final : public PeriodWindow, public launch::LauncherControls, public host::Desktop {
     Q_OBJECT
 
 public:
-    explicit MainWindow(host::Host& host);
+    MainWindow(host::Host& host, host::MessageBoxPresenter& boxes);
     ~MainWindow() override;
 
     // The load handler: reads the settings before the window is first shown. False when the
     // user declined to create them and the program ended.
     bool Load();
-    // Lets every window close and the event loop end; the host's end of the program.
-    void EndProgram();
+    int MessageBox(const std::string& text, int style, const std::string& title) override;
+    // Lets every window close and the event loop end.
+    void EndProgram() override;
     // The click handler of Quit, which a close of the window from the desktop runs too: it
     // ends the program, or goes back to the window when the user asks it to.
     void Quit();
@@ -67,14 +71,20 @@ public:
 
     void ShowKeysHelp();
 
+signals:
+    // The program's end has begun: EndProgram ran.
+    void ended();
+
 protected:
     // The desktop's close is Quit, and the window stays when Quit goes back to it.
     void OnCloseAsked() override;
 
 private:
     void BuildControls();
-    // Shows, from time to time, the boxes of programs that the host saw fail.
+    // Has the host say when a program it watches fails, on a thread of its own; the boxes are
+    // shown on this one.
     void WatchTaskFailures();
+    void ShowTaskFailures();
     void BindHandlers();
     void SetTabOrder();
     QCheckBox* CheckBoxFor(launch::CheckBox box) const;
@@ -85,6 +95,7 @@ private:
     void Guarded(const char* title, const std::function<void()>& handler);
 
     host::Host& host_;
+    host::MessageBoxPresenter& boxes_;
     launch::Launcher launcher_;
     CloseRequests* closeRequests_;  // owned by the window
     // Windows of their own, not Qt children, so that none stays above this one; they end with it.
@@ -103,7 +114,9 @@ private:
     QPoint placedAt_;
     bool ending_ = false;
     bool reportingTaskFailures_ = false;
-    static constexpr int kTaskFailurePollMilliseconds = 250;
+    // Runs only while failures wait for another box or modal window to close.
+    QTimer* taskFailuresWaiting_ = nullptr;
+    static constexpr int kTaskFailureRetryMilliseconds = 250;
 
     // The group boxes and the line that nothing refers to once they are made need no member.
     QLabel* banner_ = nullptr;

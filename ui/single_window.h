@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "host/local_channel.h"
+#include "host/locks.h"
 
 class QSocketNotifier;
 

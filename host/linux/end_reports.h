@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ public:
         texts_.push_back(std::move(text));
         if (texts_.size() > kKept)
             texts_.pop_front();
+        // Under the lock, so that one who sets another notice knows this one is over.
+        if (notice_)
+            notice_();
+    }
+
+    // Called by Add each time, under the lock: it must not call back into this object.
+    void SetNotice(std::function<void()> notice) {
+        std::lock_guard lock(mutex_);
+        notice_ = std::move(notice);
     }
 
     // The texts added since the last call, oldest first.
@@ -35,6 +45,7 @@ public:
 private:
     std::mutex mutex_;
     std::deque<std::string> texts_;
+    std::function<void()> notice_;
 };
 
 }  // namespace cartivo::host

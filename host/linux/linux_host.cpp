@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iostream>
 #include <system_error>
 
 #include "host/dos_path.h"
@@ -23,7 +22,6 @@
 #include "host/linux/unique_fd.h"
 #include "host/text_encoding.h"
 #include "host/unpack_staging.h"
-#include "host/unseen_message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -90,9 +88,7 @@ std::optional<fs::path> SearchedFolder(const DosLocation& location) {
 LinuxHost::LinuxHost(HostSetup setup)
     : drives_(setup.prefix.empty() ? DriveMap::DefaultPrefix() : std::move(setup.prefix)),
       starter_(drives_, tasks_, endReports_,
-               setup.programFolders ? std::move(*setup.programFolders) : OwnProgramFolders()),
-      presenter_(setup.boxes),
-      endProgram_(std::move(setup.endProgram)) {
+               setup.programFolders ? std::move(*setup.programFolders) : OwnProgramFolders()) {
     // The menu entry starts Cartivo in C:\, entered here through the prefix that was checked
     // rather than by a name that its launcher could only take on trust.
     if (const char* inDriveC = std::getenv(kStartInDriveC); inDriveC && *inDriveC) {
@@ -438,9 +434,12 @@ std::size_t LinuxHost::TaskCount() const {
     return tasks_.KnownCount();
 }
 
-void LinuxHost::ReportTaskFailures() {
-    for (const std::string& text : endReports_.Take())
-        MessageBox(text, box::StopIcon, "DOSBox");
+std::vector<std::string> LinuxHost::TakeTaskFailures() {
+    return endReports_.Take();
+}
+
+void LinuxHost::NotifyTaskFailures(std::function<void()> notice) {
+    endReports_.SetNotice(std::move(notice));
 }
 
 bool LinuxHost::IsDosProgram(const std::string& programPath) const {
@@ -532,21 +531,6 @@ std::unique_ptr<HostLock> LinuxHost::TryLock(const std::string& name, const std:
 
 std::optional<std::string> LinuxHost::LockNote(const std::string& name) const {
     return ReadLockNote(LockFile(name));
-}
-
-int LinuxHost::MessageBox(const std::string& text, int style, const std::string& title) {
-    if (presenter_)
-        return presenter_->Show(text, style, title);
-    UnseenMessageBox unseen(std::cerr);
-    return unseen.Show(text, style, title);
-}
-
-void LinuxHost::EndProgram() {
-    if (endProgram_) {
-        endProgram_();
-        return;
-    }
-    std::exit(0);
 }
 
 }  // namespace cartivo::host

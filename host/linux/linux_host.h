@@ -54,7 +54,8 @@ public:
     std::optional<TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     TaskEnd StopTask(int task) override;
     std::size_t TaskCount() const override;
-    void ReportTaskFailures() override;
+    std::vector<std::string> TakeTaskFailures() override;
+    void NotifyTaskFailures(std::function<void()> notice) override;
 
     bool IsDosProgram(const std::string& programPath) const override;
     bool DosCanOpen(const std::string& path) const override;
@@ -68,9 +69,6 @@ public:
     std::string DosPathOfNative(const std::string& nativePath) const override;
     std::string FileIdentity(const std::string& path) const override;
     std::optional<std::string> ForeignControl(const std::string& path) const override;
-
-    int MessageBox(const std::string& text, int style, const std::string& title) override;
-    void EndProgram() override;
 
     DriveMap& drives() { return drives_; }
     const TaskTable& tasks() const { return tasks_; }
@@ -89,8 +87,6 @@ private:
     EndReports endReports_;
     TaskTable tasks_;
     ProgramStarter starter_;
-    MessageBoxPresenter* const presenter_;
-    const std::function<void()> endProgram_;
 };
 
 }  // namespace cartivo::host

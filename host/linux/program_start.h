@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
 #include "host/linux/dosbox.h"
+#include "host/programs.h"
 
 namespace cartivo::host {
 

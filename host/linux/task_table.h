@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "host/host.h"
 #include "host/linux/unique_fd.h"
+#include "host/programs.h"
 
 namespace cartivo::host {
 

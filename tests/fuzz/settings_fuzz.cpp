@@ -62,7 +62,7 @@ struct SettingsPlace {
     SettingsPlace() { std::filesystem::current_path(workingFolder); }
     std::filesystem::path workingFolder = std::filesystem::current_path();
     cartivo::test::TempPrefix prefix;
-    cartivo::host::LinuxHost host{{prefix.path(), std::nullopt, nullptr, {}}};
+    cartivo::host::LinuxHost host{{prefix.path(), std::nullopt}};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -53,8 +54,14 @@ protected:
 
     TempPrefix prefix;
     fs::path folder = prefix.driveC() / "SEGA" / "GENEM";
-    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
+    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}}};
 };
+
+// Appends the texts the host gives of watched programs that failed since it was last asked.
+void TakeFailuresInto(std::vector<std::string>& texts, LinuxHost& host) {
+    for (std::string& text : host.TakeTaskFailures())
+        texts.push_back(std::move(text));
+}
 
 TEST_F(DosBoxTest, ADosProgramGetsItsExactTailInItsDosDirectory) {
     host.ChangeDirectory("C:\\SEGA\\GENEM");
@@ -175,7 +182,7 @@ TEST_F(DosBoxTest, AControlCharacterInTheDirectoryOrTheProgramsFolderIsRefused) 
                  HostError);
     // No DOS path can name that folder; a launcher started in it begins there all the same.
     fs::current_path(odd);
-    LinuxHost startedThere{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
+    LinuxHost startedThere{{prefix.path(), std::vector<std::filesystem::path>{}}};
     try {
         startedThere.StartProgram("genem.exe -frame 2", WindowStyle::Normal, ErrorOutput::Inherit,
                                   TaskFollowUp::Awaited);
@@ -238,7 +245,7 @@ TEST_F(DosBoxTest, ADriveDosBoxCannotMountIsLeftOutUnlessDosNeedsIt) {
     ASSERT_EQ(deep.string().size(), 239u);
     host.ChangeDirectory("C:\\SEGA\\GENEM");
     EXPECT_EQ(RunAndRead("genem.exe -frame 2"), " -frame 2\r\nC:\\SEGA\\GENEM\r\n");
-    host.ReportTaskFailures();
+    host.TakeTaskFailures();
 
     fs::copy_file(folder / "genem.exe", deep / "GENEM.EXE");
     for (const char* line : {"D:\\GENEM.EXE -frame 2", "C:GENEM.EXE"}) {
@@ -353,19 +360,22 @@ TEST_F(DosBoxTest, ADosBoxThatIsMissingOrCannotStartLeavesNoRunFile) {
     }
 }
 
-// The host watches DOSBox: an abnormal end is reported with its last error line, once; a
-// normal end says nothing, whatever DOSBox printed besides.
+// The host watches DOSBox: an abnormal end is reported with its last error line, once, and
+// its notice comes from the watcher's thread as it is seen; a normal end says nothing,
+// whatever DOSBox printed besides.
 TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
     std::vector<std::string> texts;
-    struct Recorder final : MessageBoxPresenter {
-        std::vector<std::string>* texts;
-        int Show(const std::string& text, int, const std::string& title) override {
-            texts->push_back(title + ": " + text);
-            return box::PressedOk;
-        }
-    } recorder;
-    recorder.texts = &texts;
-    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &recorder, {}}};
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}}};
+    std::mutex noticed;
+    std::vector<std::thread::id> noticeThreads;
+    watched.NotifyTaskFailures([&] {
+        std::lock_guard lock(noticed);
+        noticeThreads.push_back(std::this_thread::get_id());
+    });
+    const auto notices = [&] {
+        std::lock_guard lock(noticed);
+        return noticeThreads;
+    };
     watched.ChangeDirectory("C:\\SEGA\\GENEM");
     const auto run = [&] {
         const int task = watched.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
@@ -373,10 +383,11 @@ TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
         for (int i = 0; i < 6000 && watched.TaskCount() > 0; ++i)
             std::this_thread::sleep_for(10ms);
         ASSERT_EQ(watched.TaskCount(), 0u) << "task " << task << " did not end";
-        watched.ReportTaskFailures();
+        TakeFailuresInto(texts, watched);
     };
     run();
     EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_TRUE(notices().empty());
     EXPECT_EQ(ReadFile(folder / "TAILOUT.TXT").substr(0, 11), " -frame 2\r\n");
 
     // The user's own settings can hold a mount that DOSBox cannot take.
@@ -386,15 +397,22 @@ TEST_F(DosBoxTest, ADosBoxThatFailsIsReportedWithItsLastErrorLine) {
                     "[autoexec]\nmount y \"" + deep.string() + "\"\n");
     run();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind(
-                  "DOSBox: DOSBox failed while running genem.exe: it was ended by signal 6", 0),
+    EXPECT_EQ(texts[0].rfind("DOSBox failed while running genem.exe: it was ended by signal 6", 0),
               0u)
         << texts[0];
     EXPECT_NE(texts[0].find("\rIts last error line: *** buffer overflow detected ***"),
               std::string::npos)
         << texts[0];
-    watched.ReportTaskFailures();
+    TakeFailuresInto(texts, watched);
     EXPECT_EQ(texts.size(), 1u) << "each failure is reported once";
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices()[0], std::this_thread::get_id());
+
+    // Once the notice is taken back, a failure is kept for the next taker and says nothing.
+    watched.NotifyTaskFailures({});
+    run();
+    EXPECT_EQ(notices().size(), 1u);
+    EXPECT_EQ(texts.size(), 2u);
 }
 
 // What DOSBox 0.74 and its libraries print on a run without sound hardware that goes well.
@@ -572,12 +590,10 @@ std::vector<std::string> ScreenLines(const std::string& screen) {
     return lines;
 }
 
-struct BoxRecorder final : MessageBoxPresenter {
+// What the host reports of the watched programs that failed, after the texts before.
+struct FailureRecorder {
     std::vector<std::string> texts;
-    int Show(const std::string& text, int, const std::string& title) override {
-        texts.push_back(title + ": " + text);
-        return box::PressedOk;
-    }
+    void Take(LinuxHost& host) { TakeFailuresInto(texts, host); }
 };
 
 TEST_F(DosBoxTest, TheProgramStartsOnAClearedScreenAndWhatTheUsersLinesPrintStaysTheirs) {
@@ -633,18 +649,18 @@ TEST_F(DosBoxTest, TheUsersAutoexecCannotTakeTheRunsDrivesOrFolder) {
 
 // An exit among the user's lines ends DOSBox before the emulator: that is said.
 TEST_F(DosBoxTest, AUserAutoexecThatEndsDosBoxFirstIsReported) {
-    BoxRecorder boxes;
-    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    FailureRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}}};
     test::WriteFile(prefix.path() / "dosbox.conf", "[autoexec]\nkeyb fr\nexit\n");
     watched.ChangeDirectory("C:\\SEGA\\GENEM");
     const int task = watched.StartProgram("genem.exe -frame 2", WindowStyle::Normal,
                                           ErrorOutput::Inherit, TaskFollowUp::Awaited);
     ASSERT_TRUE(watched.WaitForTask(task, 60s));
-    watched.ReportTaskFailures();
+    boxes.Take(watched);
     EXPECT_FALSE(fs::exists(folder / "TAILOUT.TXT"));
     EXPECT_EQ(boxes.texts,
               std::vector<std::string>{
-                  "DOSBox: DOSBox ended before it started genem.exe.\rThe [autoexec] section of " +
+                  "DOSBox ended before it started genem.exe.\rThe [autoexec] section of " +
                   (prefix.path() / "dosbox.conf").string() +
                   " runs before Cartivo's own lines, and ends DOSBox there (an exit does)."});
 }
@@ -652,15 +668,15 @@ TEST_F(DosBoxTest, AUserAutoexecThatEndsDosBoxFirstIsReported) {
 // DOSBox 0.74 writes its own fatal error on its standard output and ends with status 0.
 TEST_F(DosBoxTest, DosBoxsOwnFatalErrorIsReportedWithItsLine) {
     fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "BADOP.COM", folder / "BADOP.COM");
-    BoxRecorder boxes;
-    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    FailureRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}}};
     watched.ChangeDirectory("C:\\SEGA\\GENEM");
     const int task = watched.StartProgram("BADOP.COM", WindowStyle::Normal, ErrorOutput::Inherit,
                                           TaskFollowUp::Awaited);
     ASSERT_TRUE(watched.WaitForTask(task, 60s));
-    watched.ReportTaskFailures();
+    boxes.Take(watched);
     EXPECT_EQ(boxes.texts, std::vector<std::string>{
-                               "DOSBox: DOSBox failed while running BADOP.COM: it stopped on an "
+                               "DOSBox failed while running BADOP.COM: it stopped on an "
                                "error (exit status 0).\rIts last error line: Exit to error: "
                                "DynrecCore: illegal option in dyn_grp4_eb"});
     EXPECT_EQ(PrefixEntries(prefix.path()), kDrivesOnly);
@@ -734,8 +750,8 @@ private:
 TEST_F(DosBoxTest, AnExitCodeOtherThanZeroWaitsForAKeyAndIsReported) {
     VirtualDisplay display;
     fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "EXITCODE.COM", folder / "EXITCODE.COM");
-    BoxRecorder boxes;
-    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}, &boxes, {}}};
+    FailureRecorder boxes;
+    LinuxHost watched{{prefix.path(), std::vector<fs::path>{}}};
     watched.ChangeDirectory("C:\\SEGA\\GENEM");
     for (const int code : {3, 0, 10, 105, 199, 250, 255}) {
         SCOPED_TRACE(code);
@@ -753,12 +769,12 @@ TEST_F(DosBoxTest, AnExitCodeOtherThanZeroWaitsForAKeyAndIsReported) {
         }
         ASSERT_TRUE(end) << "DOSBox did not close";
         EXPECT_EQ(end->exitCode, code);
-        watched.ReportTaskFailures();
+        boxes.Take(watched);
         if (code == 0) {
             EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
         } else {
             ASSERT_EQ(boxes.texts.size(), 1u);
-            EXPECT_EQ(boxes.texts[0], "DOSBox: DOS program EXITCODE.COM ended with exit code " +
+            EXPECT_EQ(boxes.texts[0], "DOS program EXITCODE.COM ended with exit code " +
                                           std::to_string(code) + ".");
         }
         boxes.texts.clear();
@@ -815,14 +831,14 @@ TEST_F(DosBoxTest, NothingOfARunStaysInThePrefixWhateverEndsFirst) {
         } else {
             const pid_t launcher = ::fork();
             if (launcher == 0) {
-                LinuxHost own{{prefix.path(), std::vector<fs::path>{}, nullptr, {}}};
+                LinuxHost own{{prefix.path(), std::vector<fs::path>{}}};
                 own.ChangeDirectory("C:\\SEGA\\GENEM");
                 own.StartProgram("BUSYLOOP.COM", WindowStyle::Normal, ErrorOutput::Inherit,
                                  TaskFollowUp::Detached);
                 if (!WaitFor(running, 30s))
                     ::_exit(1);
                 if (first == First::Quit)
-                    own.EndProgram();
+                    std::exit(0);  // as the launcher's end does
                 ::raise(SIGKILL);
             }
             int status = 0;
@@ -861,7 +877,7 @@ TEST(DosBoxPrefix, ARelativePrefixIsMadeAbsoluteAndDosProgramsRun) {
     fs::current_path(scratch.path());
     const fs::path relative = "relative-prefix";
     setenv("CARTIVO_PREFIX", relative.c_str(), 1);
-    LinuxHost host{{{}, std::vector<std::filesystem::path>{}, nullptr, {}}};
+    LinuxHost host{{{}, std::vector<std::filesystem::path>{}}};
     EXPECT_EQ(host.drives().prefix(), scratch.path() / relative);
     EXPECT_TRUE(fs::is_directory(scratch.path() / relative / "drive_c"));
     const fs::path folder = scratch.path() / relative / "drive_c" / "EMU";
@@ -889,7 +905,7 @@ TEST(DosBoxPrefix, RunFilesOfEndedLaunchersAreRemovedAtStartUp) {
     test::WriteFile(scratch.path() / gone, "[autoexec]\n");
     for (const std::string& name : kept)
         test::WriteFile(scratch.path() / name, "[autoexec]\n");
-    LinuxHost host{{scratch.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
+    LinuxHost host{{scratch.path(), std::vector<std::filesystem::path>{}}};
     EXPECT_FALSE(fs::exists(scratch.path() / gone));
     for (const std::string& name : kept)
         EXPECT_TRUE(fs::exists(scratch.path() / name)) << name;

@@ -112,7 +112,7 @@ TEST_F(DriveMapTest, ANameThatIsNotUtf8IsFoundByItsWindows1252Reading) {
     for (const Case& c : cases)
         EXPECT_EQ(drives.NameOf(drives.Resolve(c.dos).native), c.native) << c.dos;
 
-    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+    LinuxHost host({prefix.path(), std::nullopt});
     EXPECT_EQ(host.FindFirstFile("D:\\caf\xC3\xA9.bin"), "caf\xE9.bin");
     EXPECT_EQ(host.ReadTextFile("D:\\R\xC3\xA9TRO\\\xC5\xA0"
                                 "ega.md"),
@@ -131,7 +131,7 @@ TEST_F(DriveMapTest, MapsNativeFoldersBackToDosPaths) {
 
 TEST_F(DriveMapTest, CurrentDirectoriesAreKeptPerDrive) {
     fs::current_path(prefix.driveC() / "Sega");
-    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+    LinuxHost host({prefix.path(), std::nullopt});
     EXPECT_EQ(host.CurrentDirectory(), "C:\\Sega");
 
     host.ChangeDirectory("D:\\MEGADRIVE\\SONIC");
@@ -149,7 +149,7 @@ TEST_F(DriveMapTest, CurrentDirectoriesAreKeptPerDrive) {
 
 TEST_F(DriveMapTest, MissingAndDanglingDrivesAreUnavailable) {
     prefix.AddDrive('E', prefix.path() / "unplugged");
-    LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+    LinuxHost host({prefix.path(), std::nullopt});
     for (const char* drive : {"q:", "E:"}) {
         try {
             host.ChangeDrive(drive);
@@ -255,7 +255,7 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
         ASSERT_EQ(::stat(c.folder.c_str(), &before), 0);
         c.spoil(c.folder);
         try {
-            LinuxHost host({prefix.path(), std::nullopt, nullptr, {}});
+            LinuxHost host({prefix.path(), std::nullopt});
             ADD_FAILURE() << "the prefix was used";
         } catch (const HostError& error) {
             const std::string text = error.what();
@@ -266,7 +266,7 @@ TEST_F(DriveMapTest, APrefixThatOthersOwnOrMayWriteIsRefusedByName) {
         ASSERT_EQ(::chown(c.folder.c_str(), before.st_uid, before.st_gid), 0);
         fs::permissions(c.folder, static_cast<fs::perms>(before.st_mode & 07777));
     }
-    EXPECT_NO_THROW(LinuxHost({prefix.path(), std::nullopt, nullptr, {}}));
+    EXPECT_NO_THROW(LinuxHost({prefix.path(), std::nullopt}));
 }
 
 // Whoever may rename a folder on the way to the prefix could put a prefix of their own in its
@@ -303,7 +303,7 @@ TEST(PrefixPassageTest, APrefixBelowAFolderThatOthersMayChangeIsRefused) {
         ASSERT_EQ(::chown(outer.c_str(), c.owner, c.owner), 0);
         fs::permissions(outer, c.mode);
         try {
-            LinuxHost host({prefix, std::nullopt, nullptr, {}});
+            LinuxHost host({prefix, std::nullopt});
             EXPECT_EQ(c.says, nullptr) << "the prefix was used";
         } catch (const HostError& error) {
             ASSERT_NE(c.says, nullptr) << error.what();
@@ -334,7 +334,7 @@ TEST(PrefixPassageTest, APrefixRenamedAndReplacedWhileInUseIsStillTheOneChecked)
     const fs::path attacker = base.path() / "attacker";
     makePrefix(victim, "victim");
     makePrefix(attacker, "attacker");
-    LinuxHost host({victim, std::vector<fs::path>{}, nullptr, {}});
+    LinuxHost host({victim, std::vector<fs::path>{}});
 
     const fs::path moved = base.path() / "moved";
     fs::rename(victim, moved);
@@ -427,7 +427,7 @@ TEST(DefaultPrefixTest, StartingInDriveCEntersTheCheckedPrefixOrMakesNothing) {
     fs::create_directories(base.path() / "elsewhere");
     fs::current_path(base.path() / "elsewhere");
     {
-        LinuxHost host({fresh, std::nullopt, nullptr, {}});
+        LinuxHost host({fresh, std::nullopt});
         EXPECT_EQ(host.CurrentDirectory(), "C:\\");
         EXPECT_TRUE(fs::equivalent(fs::current_path(), fresh / "drive_c"));
         const std::vector<std::string> variables = ChildEnvironment(std::nullopt, fresh);
@@ -442,7 +442,7 @@ TEST(DefaultPrefixTest, StartingInDriveCEntersTheCheckedPrefixOrMakesNothing) {
     fs::create_directories(shared);
     fs::permissions(shared, fs::perms::all);
     fs::current_path(base.path() / "elsewhere");
-    EXPECT_THROW(LinuxHost({shared / "cartivo", std::nullopt, nullptr, {}}), HostError);
+    EXPECT_THROW(LinuxHost({shared / "cartivo", std::nullopt}), HostError);
     EXPECT_TRUE(fs::is_empty(shared));
     EXPECT_TRUE(fs::equivalent(fs::current_path(), base.path() / "elsewhere"));
 }
@@ -463,7 +463,7 @@ TEST(DefaultPrefixTest, WithNoHomeAtAllStartUpSaysToSetHomeOrThePrefix) {
             said = "setuid failed";
         } else {
             try {
-                LinuxHost host({{}, std::nullopt, nullptr, {}});
+                LinuxHost host({{}, std::nullopt});
             } catch (const HostError& error) {
                 said = error.what();
             }

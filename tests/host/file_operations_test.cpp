@@ -35,7 +35,7 @@ int ErrorNumberOf(const std::function<void()>& action) {
 class FileOperationsTest : public ::testing::Test {
 protected:
     TempPrefix prefix;
-    LinuxHost host{{prefix.path(), std::nullopt, nullptr, {}}};
+    LinuxHost host{{prefix.path(), std::nullopt}};
     fs::path c = prefix.driveC();
 };
 

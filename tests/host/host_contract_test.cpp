@@ -52,8 +52,7 @@ private:
     }
 
     TempPrefix prefix_;
-    std::unique_ptr<host::Host> host_ =
-        host::MakeHost({prefix_.path(), std::vector<fs::path>{}, nullptr, [] {}});
+    std::unique_ptr<host::Host> host_ = host::MakeHost({prefix_.path(), std::vector<fs::path>{}});
 };
 
 class FakeMachine {

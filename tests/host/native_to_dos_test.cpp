@@ -41,9 +41,7 @@ protected:
         fs::create_directory_symlink(top / "elsewhere", top / "roms" / "outside");
     }
 
-    LinuxHost MakeLinuxHost() const {
-        return LinuxHost{{prefix.path(), std::nullopt, nullptr, {}}};
-    }
+    LinuxHost MakeLinuxHost() const { return LinuxHost{{prefix.path(), std::nullopt}}; }
 
     TempPrefix prefix;  // the process works in its drive_c
     fs::path top;
@@ -61,7 +59,7 @@ TEST_F(NativeToDosTest, AFileGoesThroughTheDeepestDriveWithItsNativeNames) {
          "D:\\Sonic the Hedgehog (USA).bin"},
         {"non-ASCII names", top / "roms/Ünïcode ☺ (Japan).md", "D:\\Ünïcode ☺ (Japan).md"},
         {"the deeper of two nested drives", top / "roms/nested/deep.bin", "E:\\deep.bin"},
-        {"the lower letter of two equally deep", top / "same/same.smd", "F:\\same.smd"},
+        {"the lower letter of two on one folder", top / "same/same.smd", "F:\\same.smd"},
         {"a linked folder in the path", top / "shortcut/deep.bin", "E:\\deep.bin"},
         {"a link on a drive to a folder off it is taken as written", top / "roms/outside/lost.bin",
          "D:\\outside\\lost.bin"},
@@ -90,6 +88,19 @@ TEST_F(NativeToDosTest, AFileGoesThroughTheDeepestDriveWithItsNativeNames) {
         // The DOS text leads back to the file that was handed over.
         EXPECT_TRUE(fs::equivalent(host.FileIdentity(dos), c.native)) << dos;
     }
+}
+
+// Whatever the letters: a lower one whose path keeps a linked folder as written loses to one on
+// the folder that link leads to, as deep as the other.
+TEST_F(NativeToDosTest, OfTwoEquallyDeepDrivesTheOneFoundFollowingTheMostLinksWins) {
+    prefix.AddDrive('H', top / "hhh");
+    prefix.AddDrive('I', top / "iii");
+    WriteFile(top / "iii" / "linked.bin", "linked");
+    fs::create_directories(top / "hhh");
+    fs::create_directory_symlink(top / "iii", top / "hhh" / "link");
+    const LinuxHost host = MakeLinuxHost();
+    EXPECT_EQ(host.DosPathOfNative((top / "hhh" / "link" / "linked.bin").string()),
+              "I:\\linked.bin");
 }
 
 TEST_F(NativeToDosTest, AFileNoDriveReachesOrThatIsNotThereIsRefusedNamingIt) {

@@ -59,7 +59,7 @@ protected:
 
     TempPrefix prefix;
     fs::path emulatorFolder = prefix.driveC() / "SEGA" / "GENEM";
-    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}, nullptr, {}}};
+    LinuxHost host{{prefix.path(), std::vector<std::filesystem::path>{}}};
 };
 
 TEST_F(ProgramStartTest, ABareNameStartsFromTheCurrentDirectoryWithItsArguments) {
@@ -80,7 +80,7 @@ TEST_F(ProgramStartTest, ProgramFoldersComeFirstForTheUnpackerAloneAndExtensions
     fs::create_directories(tools);
     WriteScript(tools / "pkunzip", "echo from-tools > \"$PWD/which.txt\"\n");
     WriteScript(prefix.driveC() / "PKUNZIP.EXE", "echo from-current > \"$PWD/which.txt\"\n");
-    LinuxHost withTools({prefix.path(), std::vector<std::filesystem::path>{tools}, nullptr, {}});
+    LinuxHost withTools({prefix.path(), std::vector<std::filesystem::path>{tools}});
     auto end =
         withTools.WaitForTask(withTools.StartProgram("PKUNZIP a b", WindowStyle::Minimized,
                                                      ErrorOutput::Inherit, TaskFollowUp::Awaited),

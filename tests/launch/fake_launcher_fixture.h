@@ -16,7 +16,7 @@ protected:
     ScriptedMessageBox boxes;
     FakeHost host{&boxes};
     RecordingControls controls;
-    launch::Launcher launcher{host, controls};
+    launch::Launcher launcher{host, host, controls};
 };
 
 }  // namespace cartivo::test

@@ -14,6 +14,7 @@
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/support/windowless_desktop.h"
 
 namespace cartivo::test {
 
@@ -67,12 +68,12 @@ protected:
     TempPrefix prefix;
     ScriptedMessageBox boxes;
     int endCount = 0;
+    WindowlessDesktop desktop{&boxes, [this] { ++endCount; }};
     std::unique_ptr<host::Host> madeHost =
-        host::MakeHost({prefix.path(), std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}, &boxes,
-                        [this] { ++endCount; }});
+        host::MakeHost({prefix.path(), std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}});
     host::Host& host = *madeHost;
     RecordingControls controls;
-    launch::Launcher launcher{host, controls};
+    launch::Launcher launcher{host, desktop, controls};
 };
 
 }  // namespace cartivo::test

@@ -11,6 +11,7 @@
 #include "host/host_setup.h"
 #include "launch/launcher.h"
 #include "tests/support/recording_controls.h"
+#include "tests/support/windowless_desktop.h"
 
 namespace {
 
@@ -35,10 +36,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrintedBoxes boxes;
-    const auto host = cartivo::host::MakeHost(
-        {{}, std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}, &boxes, [] {}});
+    cartivo::test::WindowlessDesktop desktop(&boxes, [] {});
+    const auto host =
+        cartivo::host::MakeHost({{}, std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}});
     cartivo::test::RecordingControls controls;
-    cartivo::launch::Launcher launcher(*host, controls);
+    cartivo::launch::Launcher launcher(*host, desktop, controls);
     launcher.LoadSettings();
     controls.emulatorPath = argv[1];
     controls.imagePath = argv[2];

@@ -73,9 +73,8 @@ TEST_F(PackedImageTest, TheUnpackerGetsItsCommandLineFromTheFormerDirectory) {
                                        (prefix.path() / "unpacker.txt").string() + "\"\npwd >> \"" +
                                        (prefix.path() / "unpacker.txt").string() + "\"\n: > \"" +
                                        (unpack / "SONIC.MD").string() + "\"\n");
-    const auto recordingHost =
-        host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
-    launch::Launcher recording(*recordingHost, controls);
+    const auto recordingHost = host::MakeHost({prefix.path(), std::vector<fs::path>{tools}});
+    launch::Launcher recording(*recordingHost, desktop, controls);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     recording.Run();
     EXPECT_TRUE(boxes.shown.empty());
@@ -90,9 +89,8 @@ TEST_F(PackedImageTest, TheUnpackerIsCalledByItsDosNameWithTheArchiveFromItsRoot
     const fs::path tools = prefix.path() / "tools";
     fs::create_directories(tools);
     fs::copy_file(CARTIVO_EMULATOR_STAND_IN, tools / "pkunzip");
-    const auto recordingHost =
-        host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
-    launch::Launcher recording(*recordingHost, controls);
+    const auto recordingHost = host::MakeHost({prefix.path(), std::vector<fs::path>{tools}});
+    launch::Launcher recording(*recordingHost, desktop, controls);
     const fs::path roms = prefix.AddDrive('D');
     fs::create_directories(roms / "GAMES");
     fs::create_directories(prefix.driveC() / "ROMS");
@@ -240,7 +238,7 @@ TEST_F(PackedImageTest, AnUnpackFolderOfManyFilesWithoutAnImageIsListedOnceNotAt
     for (int i = 0; i < 400; ++i)
         WriteFile(unpack / ("NOTE" + std::to_string(i) + ".TXT"), "x");
     FolderOpenCounter listings(unpack);
-    EXPECT_EQ(launch::UnpackFolder(host).FindUnpackedImage(), "");
+    EXPECT_EQ(launch::UnpackFolder(host, host).FindUnpackedImage(), "");
     EXPECT_LE(listings.Count(), 1) << "each of the poll's searches listed the folder again";
 }
 
@@ -268,8 +266,8 @@ TEST_F(PackedImageTest, AnUnpackerThatHangsIsStoppedAtTheLimit) {
     const fs::path tools = prefix.path() / "tools";
     fs::create_directories(tools);
     WriteScript(tools / "pkunzip", "exec sleep 30\n");
-    const auto slowHost = host::MakeHost({prefix.path(), std::vector<fs::path>{tools}, &boxes, {}});
-    launch::Launcher slow(*slowHost, controls);
+    const auto slowHost = host::MakeHost({prefix.path(), std::vector<fs::path>{tools}});
+    launch::Launcher slow(*slowHost, desktop, controls);
     slow.SetUnpackTimeLimit(300ms);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     slow.Run();
@@ -281,8 +279,8 @@ TEST_F(PackedImageTest, AnUnpackerThatCannotBeStartedIsReported) {
     const char* path = getenv("PATH");
     const std::string savedPath = path ? path : "";
     setenv("PATH", (prefix.path() / "empty").c_str(), 1);
-    const auto bareHost = host::MakeHost({prefix.path(), std::vector<fs::path>{}, &boxes, {}});
-    launch::Launcher bare(*bareHost, controls);
+    const auto bareHost = host::MakeHost({prefix.path(), std::vector<fs::path>{}});
+    launch::Launcher bare(*bareHost, desktop, controls);
     controls.imagePath = "C:\\ROMS\\GAME.ZIP";
     bare.Run();
     setenv("PATH", savedPath.c_str(), 1);
@@ -459,7 +457,7 @@ TEST_F(PackedImageTest, AnUnpackFolderThatIsALinkGoesAloneAndWhatItLeadsToStays)
             EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\GAME.BIN");
             EXPECT_FALSE(fs::is_symlink(unpack)) << "unpacked into a folder of its own";
             EXPECT_EQ(ReadFile(unpack / "GAME.BIN"), "bin image");
-            launch::UnpackFolder(host).Clear();
+            launch::UnpackFolder(host, host).Clear();
         }
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
         EXPECT_FALSE(fs::exists(unpack) || fs::is_symlink(unpack));
@@ -498,7 +496,7 @@ TEST_F(PackedImageTest, AFolderSwappedForALinkWhileItIsClearedLosesNothingOutsid
             }
         });
         try {
-            launch::UnpackFolder(host).Clear();
+            launch::UnpackFolder(host, host).Clear();
         } catch (const cartivo::host::HostError&) {
             // The swap may make the clearing fail; it must not make it reach elsewhere.
         }

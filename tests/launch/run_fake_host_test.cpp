@@ -199,7 +199,7 @@ TEST_F(DosRunOnFakeHost, AnImageDosCannotOpenIsLinkedUnderAShortNameAndKeepsThat
                                 "link C:\\CV.TMP\\STREET~1.BIN", "link C:\\CV.TMP\\GAME.BIN"}));
     EXPECT_TRUE(host.IsLink("C:\\CV.TMP\\STREETS_.BIN"));
 
-    launch::UnpackFolder(host).Clear();
+    launch::UnpackFolder(host, host).Clear();
     EXPECT_FALSE(host.Exists("C:\\CV.TMP"));
     EXPECT_EQ(host.Content("D:\\Streets of Rage 2 (USA).bin"), "streets") << "the links go alone";
 }
@@ -245,7 +245,7 @@ TEST_F(DosRunOnFakeHost, AnImageThatCannotBePlacedIsReportedAndNothingStartsOrSt
         RecordingControls window;
         window.emulatorPath = "C:\\SEGA\\GENEM\\GENEM.EXE";
         window.imagePath = c.image;
-        launch::Launcher started(machine, window);
+        launch::Launcher started(machine, machine, window);
         started.Run();
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].title, "Run");

@@ -101,11 +101,12 @@ TEST_F(RunTest, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
 std::string RunIn(const fs::path& prefixPath, const std::string& emulatorPath,
                   const std::function<std::optional<std::string>()>& limit) {
     ScriptedMessageBox boxes;
-    const auto host = host::MakeHost({prefixPath, std::nullopt, &boxes, [] {}});
+    WindowlessDesktop desktop(&boxes, [] {});
+    const auto host = host::MakeHost({prefixPath, std::nullopt});
     RecordingControls window;
     window.language = "1 - USA text in game";
     window.emulatorPath = emulatorPath;
-    launch::Launcher launcher(*host, window);
+    launch::Launcher launcher(*host, desktop, window);
     if (const std::optional<std::string> notLimited = limit())
         return *notLimited;
     launcher.Run();
@@ -288,7 +289,7 @@ TEST_F(DosRunTest, AnImageDosCannotOpenReachesItUnderAShortNameInTheUnpackFolder
     EXPECT_TRUE(fs::is_symlink(unpackFolder / "STREETS_.BIN"));
 
     // The next packed image's Run clears the folder: the links go, never what they point to.
-    launch::UnpackFolder(host).Clear();
+    launch::UnpackFolder(host, host).Clear();
     EXPECT_FALSE(fs::exists(unpackFolder));
     EXPECT_EQ(ReadFile(roms / "Streets of Rage 2 (USA).bin"), "streets");
     EXPECT_EQ(ReadFile(prefix.driveC() / "ROMS" / "Sonic the Hedgehog.bin"), "sonic");
@@ -470,10 +471,10 @@ TEST(FirstStart, AHandMadeDosdevicesWithOnlyDGetsItsCAndShowsOnlyTheFirstRunBoxe
     fs::current_path(scratch.path());  // started from a folder on no drive, as from home
     ScriptedMessageBox boxes;
     int ends = 0;
-    const std::unique_ptr<host::Host> host =
-        host::MakeHost({fresh, std::vector<fs::path>{}, &boxes, [&] { ++ends; }});
+    WindowlessDesktop desktop(&boxes, [&] { ++ends; });
+    const std::unique_ptr<host::Host> host = host::MakeHost({fresh, std::vector<fs::path>{}});
     RecordingControls controls;
-    launch::Launcher launcher(*host, controls);
+    launch::Launcher launcher(*host, desktop, controls);
     EXPECT_TRUE(launcher.LoadSettings());
     EXPECT_EQ(fs::read_symlink(fresh / "dosdevices" / "c:"), "../drive_c");
     EXPECT_TRUE(fs::is_directory(fresh / "drive_c"));

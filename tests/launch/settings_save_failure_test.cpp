@@ -84,7 +84,7 @@ protected:
         WriteFile(folder / "Cartivo.ini", kOldFile);
         host.ChangeDirectory("C:\\" + save.folder);
         RecordingControls window;
-        launch::Launcher started(host, window);
+        launch::Launcher started(host, desktop, window);
         ASSERT_TRUE(started.LoadSettings());
         // Longer than the old file by more than a block, so the new text needs new space.
         window.emulatorPath = "C:\\EMU\\" + std::string(9000, 'E') + ".EXE";
@@ -256,7 +256,7 @@ TEST_F(SettingsSaveFailureTest, APipeOrADeviceAsTheSettingsFileIsReportedAtStart
         host.ChangeDirectory("C:\\" + c.folder);
         boxes.shown.clear();
         RecordingControls window;
-        launch::Launcher started(host, window);
+        launch::Launcher started(host, desktop, window);
 
         ASSERT_TRUE(started.LoadSettings());
         ASSERT_GE(boxes.shown.size(), 2u);

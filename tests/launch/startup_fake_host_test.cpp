@@ -51,7 +51,7 @@ TEST_F(StartupOnFakeHost, AFileThatCannotBeMadeOrReadLeavesTheDefaultsAndSaysWhy
             machine.AddFile("C:\\CARTIVO.INI", "x\r\nD:\\EMU\\gennew.exe\r\n");
         machine.FailOn(c.operation, "C:\\CARTIVO.INI", HostErrorNumber::DiskFull);
         RecordingControls window;
-        launch::Launcher started(machine, window);
+        launch::Launcher started(machine, machine, window);
         ASSERT_TRUE(started.LoadSettings());
         ASSERT_GE(shown.shown.size(), 1u);
         const ShownBox& box = shown.shown[c.fileThere ? 0 : 1];
@@ -91,7 +91,7 @@ TEST_F(StartupOnFakeHost, SettingsThatCouldNotBeReadAreLeftAsTheyAre) {
         machine.ChangeDirectory("C:\\games");
         machine.FailOn(c.failing, c.failingPath, HostErrorNumber::PermissionDenied);
         RecordingControls window;
-        launch::Launcher started(machine, window);
+        launch::Launcher started(machine, machine, window);
         ASSERT_TRUE(started.LoadSettings());
         ASSERT_EQ(shown.shown.size(), 2u);
         EXPECT_EQ(shown.shown[0].title, "Cartivo.ini");

@@ -89,7 +89,7 @@ TEST_F(StartupTest, QuitWritesBackEveryFieldUnchanged) {
     EXPECT_EQ(endCount, 1);
 
     RecordingControls again;
-    launch::Launcher next(host, again);
+    launch::Launcher next(host, desktop, again);
     ASSERT_TRUE(next.LoadSettings());
     EXPECT_EQ(again.emulatorPath, "D:\\EMU\\gennew.exe");
     EXPECT_EQ(again.language, "3 - European text in game");
@@ -150,10 +150,9 @@ TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) 
         fs::current_path(folder);
         // The host takes its start from the process's working folder, as at a real start.
         const auto startedHost =
-            host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, &boxes,
-                            [this] { ++endCount; }});
+            host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}});
         RecordingControls window;
-        launch::Launcher started(*startedHost, window);
+        launch::Launcher started(*startedHost, desktop, window);
         ASSERT_TRUE(started.LoadSettings());
         window.emulatorPath = "D:\\EMU\\gennew.exe";
         window.frames = 77;
@@ -229,9 +228,10 @@ std::string StartAndQuitIn(const fs::path& prefixPath, const fs::path& folder) {
     fs::current_path(folder);
     ScriptedMessageBox boxes;
     int ends = 0;
-    const auto host = host::MakeHost({prefixPath, std::nullopt, &boxes, [&ends] { ++ends; }});
+    WindowlessDesktop desktop(&boxes, [&ends] { ++ends; });
+    const auto host = host::MakeHost({prefixPath, std::nullopt});
     RecordingControls window;
-    launch::Launcher launcher(*host, window);
+    launch::Launcher launcher(*host, desktop, window);
     if (launcher.LoadSettings())
         launcher.Quit();
     std::string said;
@@ -370,8 +370,9 @@ TEST_F(StartupTest, AMissingEmulatorIsReportedRightAfterItsPathIsShown) {
     WriteFile(prefix.driveC() / "Cartivo.ini",
               "x\r\nC:\\NOWHERE\\GENEM.EXE\r\n3 - E\r\n4\r\n1\r\n0\r\n5\r\n6\r\n0\r\n1\r\n0\r\n");
     LoggedBoxes logged(controls.log);
-    const auto loggingHost = host::MakeHost({prefix.path(), std::nullopt, &logged, {}});
-    launch::Launcher started(*loggingHost, controls);
+    WindowlessDesktop loggingDesktop(&logged);
+    const auto loggingHost = host::MakeHost({prefix.path(), std::nullopt});
+    launch::Launcher started(*loggingHost, loggingDesktop, controls);
     ASSERT_TRUE(started.LoadSettings());
     EXPECT_EQ(controls.log, (std::vector<std::string>{"Frame=10", "Text4=C:\\NOWHERE\\GENEM.EXE",
                                                       "Box Check your config !", "Combo1=3 - E",
@@ -422,7 +423,7 @@ TEST_F(StartupTest, AUtf16FileIsReadAsTheTextItHolds) {
         WriteFile(prefix.driveC() / "Cartivo.ini", Utf16(kGoodLines, bigEndian));
         boxes.shown.clear();
         RecordingControls window;
-        launch::Launcher started(host, window);
+        launch::Launcher started(host, desktop, window);
         ASSERT_TRUE(started.LoadSettings());
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
         EXPECT_EQ(window.emulatorPath, "C:\\EMU\\genem.exe");
@@ -456,9 +457,10 @@ TEST(StartupWithoutDriveC, AnUnreadyDriveIsSaidRatherThanAMissingEmulator) {
     fs::create_directory_symlink(prefix.path() / "unplugged", prefix.path() / "dosdevices" / "c:");
     fs::current_path(elsewhere);
     ScriptedMessageBox boxes;
-    const auto host = host::MakeHost({prefix.path(), std::nullopt, &boxes, [] {}});
+    WindowlessDesktop desktop(&boxes, [] {});
+    const auto host = host::MakeHost({prefix.path(), std::nullopt});
     RecordingControls controls;
-    launch::Launcher launcher(*host, controls);
+    launch::Launcher launcher(*host, desktop, controls);
     ASSERT_TRUE(launcher.LoadSettings());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].title, "Check your config !");

@@ -49,7 +49,7 @@ protected:
     }
 
     TempPrefix prefix;
-    host::LinuxHost host{{prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}, nullptr, {}}};
+    host::LinuxHost host{{prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}}};
     fs::path roms = prefix.driveC() / "ROMS";
     fs::path out = prefix.driveC() / "OUT";
 };

@@ -582,7 +582,11 @@ std::optional<std::string> FakeHost::LockNote(const std::string& name) const {
 }
 
 // Scripted programs end when the test says; none of them is watched after its start.
-void FakeHost::ReportTaskFailures() {}
+std::vector<std::string> FakeHost::TakeTaskFailures() {
+    return {};
+}
+
+void FakeHost::NotifyTaskFailures(std::function<void()> /*notice*/) {}
 
 bool FakeHost::IsDosProgram(const std::string& programPath) const {
     try {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop.h"
 #include "host/host.h"
 #include "host/host_error.h"
 
@@ -52,8 +53,9 @@ enum class Operation {
 // file system: what the launcher changed is logged, started programs are recorded and end as
 // scripted, and failures come where the test asks for them. Names ignore letter case and keep
 // the spelling they were made with; names that begin with a dot are hidden, as on the Linux
-// host. Paths given to the set-up calls are full DOS paths.
-class FakeHost final : public host::Host {
+// host. Paths given to the set-up calls are full DOS paths. It is the launcher's desktop too,
+// for tests without a window: boxes go to the presenter, and ends are counted.
+class FakeHost final : public host::Host, public host::Desktop {
 public:
     // Drive C:, empty and current, at its root. Boxes go to the presenter, which must outlive
     // the host; without one every box is answered OK.
@@ -136,7 +138,8 @@ public:
     std::optional<host::TaskEnd> WaitForTask(int task, std::chrono::milliseconds limit) override;
     host::TaskEnd StopTask(int task) override;
     std::size_t TaskCount() const override;
-    void ReportTaskFailures() override;
+    std::vector<std::string> TakeTaskFailures() override;
+    void NotifyTaskFailures(std::function<void()> notice) override;
     bool IsDosProgram(const std::string& programPath) const override;
     bool DosCanOpen(const std::string& path) const override;
     void LinkOrCopyFile(const std::string& source, const std::string& target) override;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -39,6 +41,18 @@ std::string SettingsWithFrames(const std::string& frames) {
     std::string text = kSettings;
     text.replace(text.find("%FRAMES%"), 8, frames);
     return text;
+}
+
+// The window's objects that hold a timer, QTimer or their own: none wakes an idle window.
+QStringList ObjectsWithTimers(QObject& window) {
+    QList<QObject*> objects = window.findChildren<QObject*>();
+    objects.prepend(&window);
+    QStringList holding;
+    for (QObject* object : objects) {
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            holding << QString(object->metaObject()->className()) + " " + object->objectName();
+    }
+    return holding;
 }
 
 // The window's rig with an emulator that writes down the arguments it was started with.
@@ -571,6 +585,41 @@ private slots:
         QVERIFY2(rig.boxes.shown[0].text.find("signal 6") != std::string::npos,
                  rig.boxes.shown[0].text.c_str());
         QVERIFY(rig.boxes.shown[0].text.find("buffer overflow") != std::string::npos);
+    }
+
+    // The window learns of DOSBox's failure from the host, never by asking from time to time;
+    // the box waits for a modal window that is up, and the window keeps no timer once idle.
+    void aFailureWaitsForAModalWindowAndAnIdleWindowKeepsNoTimer() {
+        qputenv("SDL_VIDEODRIVER", "dummy");
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        Rig rig;
+        fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
+        fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
+                      rig.prefix.driveC() / "EMU" / "genem.exe");
+        const fs::path deep =
+            rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
+        fs::create_directories(deep);
+        WriteFile(rig.prefix.path() / "dosbox.conf",
+                  "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+        QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
+        rig.window.show();
+        QTest::qWait(100);
+        QCOMPARE(ObjectsWithTimers(rig.window), QStringList());
+
+        QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
+        QDialog modal(&rig.window);
+        modal.setModal(true);
+        modal.open();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.host->TaskCount(), std::size_t{0}, 30000);
+        QTest::qWait(600);
+        QVERIFY2(rig.boxes.shown.empty(), "no box opens over a modal window");
+        modal.reject();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.boxes.shown.size(), std::size_t{1}, 5000);
+        QCOMPARE(rig.boxes.shown[0].title, std::string("DOSBox"));
+        QVERIFY2(rig.boxes.shown[0].text.find("signal 6") != std::string::npos,
+                 rig.boxes.shown[0].text.c_str());
+        QTest::qWait(100);
+        QCOMPARE(ObjectsWithTimers(rig.window), QStringList());
     }
 
     void aMissingEmulatorMessageComesFromRun() {

@@ -460,7 +460,7 @@ private slots:
         cartivo::test::TempPrefix prefix;
         cartivo::test::WriteScript(prefix.driveC() / "GENESIS" / "genem.exe", "exit 0\n");
         const std::unique_ptr<cartivo::host::Host> host =
-            cartivo::host::MakeHost({prefix.path(), std::nullopt, nullptr, {}});
+            cartivo::host::MakeHost({prefix.path(), std::nullopt});
         host->ChangeDirectory("C:\\GENESIS");
         QCOMPARE(host->FindFirstFile("GENEM.EXE"), std::string("genem.exe"));
         const std::optional<cartivo::host::TaskEnd> end = host->WaitForTask(

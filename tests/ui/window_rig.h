@@ -19,20 +19,16 @@ namespace cartivo::test {
 
 // A main window on a real host in a temporary prefix, with the launcher's helper programs of
 // the build. Its message boxes are recorded and answered as told, or, when asked, shown as
-// real modal boxes; the host's end of the program is counted and ends the window's program.
+// real modal boxes; the window's ends of the program are counted.
 // A test's files go into the prefix before the window loads the settings or a selector shows.
 struct WindowRig {
     enum class Boxes { Recorded, Shown };
 
     explicit WindowRig(Boxes shown = Boxes::Recorded)
-        : host(host::MakeHost({prefix.path(), std::vector<std::filesystem::path>{CARTIVO_BIN_DIR},
-                               shown == Boxes::Shown
-                                   ? static_cast<host::MessageBoxPresenter*>(&shownBoxes)
-                                   : &boxes,
-                               [this] {
-                                   ++ended;
-                                   window.EndProgram();
-                               }})) {}
+        : presenter(shown == Boxes::Shown ? static_cast<host::MessageBoxPresenter&>(shownBoxes)
+                                          : boxes) {
+        QObject::connect(&window, &ui::MainWindow::ended, [this] { ++ended; });
+    }
 
     // The control of the window with that object name; null, said in the test's output, when
     // there is none.
@@ -60,9 +56,11 @@ struct WindowRig {
     TempPrefix prefix;
     ScriptedMessageBox boxes;
     host::QtMessageBoxPresenter shownBoxes;
-    int ended = 0;  // the host's ends of the program
-    std::unique_ptr<host::Host> host;
-    ui::MainWindow window{*host};
+    int ended = 0;  // the window's ends of the program
+    host::MessageBoxPresenter& presenter;
+    std::unique_ptr<host::Host> host =
+        host::MakeHost({prefix.path(), std::vector<std::filesystem::path>{CARTIVO_BIN_DIR}});
+    ui::MainWindow window{*host, presenter};
 };
 
 }  // namespace cartivo::test
