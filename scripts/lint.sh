@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails on any of: a C++ file of the tree that clang-format would change; a warning anywhere in
-# the build, tests and benchmark included, with -Wshadow on top of -Wall -Wextra and -Werror, in
-# build-lint/ (or $CARTIVO_BUILD_DIR); a finding of the checks that .clang-tidy names in the
-# product code (host/, launch/, ui/, pkunzip/). Prints how long each step took.
+# Fails on any of: a C++ file of the tree that clang-format would change; a warning of
+# -Wall -Wextra -Wshadow, made an error by -Werror, anywhere in a build of everything, tests and
+# benchmark included, in build-lint/ (or $CARTIVO_BUILD_DIR); a finding of the checks that
+# .clang-tidy names in the product code (host/, launch/, ui/, pkunzip/). Prints how long each
+# step took.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
