@@ -123,7 +123,7 @@ std::string UniqueNames::Take(const std::string& dosName) {
         const Stem key{base.substr(0, kDosBaseLength - 1 - digits), extension, digits};
         const auto next = next_.try_emplace(key, smallest).first;
         for (; next->second < smallest * 10; ++next->second) {
-            const std::string candidate =
+            std::string candidate =
                 std::get<0>(key) + "~" + std::to_string(next->second) + extension;
             if (taken_.insert(candidate).second) {
                 ++next->second;

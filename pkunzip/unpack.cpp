@@ -93,7 +93,8 @@ std::string EntryName(archive_entry* entry) {
 }
 
 std::string TooLarge(std::uint64_t limit) {
-    return "the archive unpacks to more than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+    return "the archive unpacks to more than " +
+           std::to_string(limit / (std::uint64_t{1024} * 1024)) + " MiB";
 }
 
 void WriteEntry(archive* reader, const std::string& entryName, const fs::path& file,

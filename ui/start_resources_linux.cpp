@@ -26,7 +26,7 @@ constexpr rlim_t kDescriptorMargin = 64;
 // with select() cannot take descriptors above it.
 constexpr rlim_t kUsualDescriptorLimit = 1024;
 
-constexpr rlim_t kMebibyte = 1024 * 1024;
+constexpr rlim_t kMebibyte = rlim_t{1024} * 1024;
 // cartivo-bench sees 291 MiB mapped at the first paint, about 210 MiB more than at the start
 // of main, most of it malloc's reserves for threads, which a limit lets fail: under ulimit -v a
 // start got by with about 50 MiB more. The margin is for a desktop's many fonts, boxes, Runs.

@@ -328,7 +328,7 @@ DosBox::DosBox(DriveMap& drives, TaskTable& tasks, EndReports& reports)
 
 fs::path FindDosBox(const std::string& programWord) {
     for (const fs::path& folder : PathFolders()) {
-        const fs::path dosbox = folder / "dosbox";
+        fs::path dosbox = folder / "dosbox";
         if (IsRegularFile(dosbox) && ::access(dosbox.c_str(), X_OK) == 0)
             return dosbox;
     }

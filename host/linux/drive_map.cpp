@@ -145,9 +145,8 @@ void DriveMap::CreateDefaultDevices() {
         error.assign(errno, std::generic_category());
     const fs::path devices = access_ / "dosdevices";
     if (!error && !EntryExists(devices / "c:")) {
-        if (::mkdirat(prefix, "drive_c", 0755) != 0 && errno != EEXIST)
-            error.assign(errno, std::generic_category());
-        else if (::symlink("../drive_c", (devices / "c:").c_str()) != 0)
+        if ((::mkdirat(prefix, "drive_c", 0755) != 0 && errno != EEXIST) ||
+            ::symlink("../drive_c", (devices / "c:").c_str()) != 0)
             error.assign(errno, std::generic_category());
     }
     if (!error && devicesAreNew && ::symlink("/", (devices / "z:").c_str()) != 0)

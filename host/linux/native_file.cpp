@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace cartivo::host {
 
 fs::path PathThrough(int fd, const fs::path& name) {
-    const fs::path through = "/proc/self/fd/" + std::to_string(fd);
+    fs::path through = "/proc/self/fd/" + std::to_string(fd);
     struct stat opened {};
     struct stat reached {};
     if (::fstat(fd, &opened) == 0 && ::stat(through.c_str(), &reached) == 0 &&

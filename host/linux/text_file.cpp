@@ -24,10 +24,10 @@ namespace {
 
 // Settings and other text files stay far below this; a larger one is not one of ours, and a
 // link to an endless source must not be read until memory runs out.
-constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
+constexpr std::size_t kTextFileLimit = std::size_t{4} * 1024 * 1024;
 
 std::string TextFileLimitText() {
-    return std::to_string(kTextFileLimit / (1024 * 1024)) + " MiB";
+    return std::to_string(kTextFileLimit / (std::size_t{1024} * 1024)) + " MiB";
 }
 
 // The text of a file, refused when it could not be read back: the writer keeps the reader's
@@ -210,7 +210,7 @@ std::vector<std::string> ReadNativeTextFile(const fs::path& native, const std::s
     if (const std::optional<Utf16Order> order = Utf16OrderOf(content))
         content = Utf16ToUtf8(std::string_view(content).substr(2), *order);
 
-    const std::vector<std::string> lines =
+    std::vector<std::string> lines =
         SplitLines(content, lineLimit, cut ? UnendedLine::Drop : UnendedLine::Keep);
     if (cut && lines.size() < lineLimit) {
         throw HostError(HostErrorNumber::PathFileAccessError,

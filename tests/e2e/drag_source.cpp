@@ -22,13 +22,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override {
         auto* drag = new QDrag(this);  // Qt owns it once exec has begun
-        auto* data = new QMimeData;
+        auto* mimeData = new QMimeData;
         if (urls_.isEmpty()) {
-            data->setText(text_);
+            mimeData->setText(text_);
         } else {
-            data->setUrls(urls_);
+            mimeData->setUrls(urls_);
         }
-        drag->setMimeData(data);
+        drag->setMimeData(mimeData);
         const Qt::DropAction action =
             drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         const char* said = action == Qt::CopyAction   ? "copy"

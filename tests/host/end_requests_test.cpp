@@ -30,8 +30,8 @@ TEST_P(EndRequestsTest, ARequestWaitsUntilTakenAndEndsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, EndRequestsTest, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) {
-                             return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                         [](const auto& instance) {
+                             return instance.param == SIGTERM ? "SIGTERM" : "SIGHUP";
                          });
 
 TEST(EndRequestsIgnored, AHangUpThatTheStarterIgnoredStaysIgnored) {

@@ -97,7 +97,6 @@ protected:
     }
 
     Machine machine;
-    host::Host& host = machine.Host();
 };
 
 class MachineNames {
@@ -112,7 +111,7 @@ using Machines = ::testing::Types<LinuxMachine, FakeMachine>;
 TYPED_TEST_SUITE(HostContract, Machines, MachineNames);
 
 TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     EXPECT_EQ(host.FindFirstFile("C:\\DIR\\*.BIN"), "A.BIN") << "byte order of the names";
     EXPECT_EQ(host.FindFirstFile("c:\\dir\\B.BIN"), "b.bin") << "as spelt on the drive";
     EXPECT_EQ(host.FindFirstFile("C:\\DIR\\SUB.*"), "") << "a folder is no file";
@@ -126,7 +125,7 @@ TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
 }
 
 TYPED_TEST(HostContract, OnlyAFolderIsADirectory) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     const struct {
         const char* path;
         bool directory;
@@ -145,7 +144,7 @@ TYPED_TEST(HostContract, OnlyAFolderIsADirectory) {
 }
 
 TYPED_TEST(HostContract, EachFailureHasItsNumber) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     struct Case {
         const char* call;
         std::function<void()> run;
@@ -207,7 +206,7 @@ TYPED_TEST(HostContract, EachFailureHasItsNumber) {
 // listed, a file is found by its name as written; a search that needs the listing, for a
 // pattern, another spelling or a name that is not there, fails with the folder and the reason.
 TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherAnswer) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     this->machine.AddFile("C:\\Dir\\Locked\\Known.bin", "k");
     this->machine.AddFile("C:\\Dir\\Locked\\Inner\\x.bin", "x");
     this->machine.MakeUnlistable("C:\\Dir\\Locked");
@@ -254,7 +253,7 @@ TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherA
 }
 
 TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"first", "", "Pok\xC3\xA9mon"});
     EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "first\r\n\r\nPok\xC3\xA9mon\r\n");
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"shorter"});
@@ -272,7 +271,7 @@ TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
 }
 
 TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsName) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     host.MakeDirectory("C:\\CV.TMP");
     host.LinkOrCopyFile("C:\\DIR\\A.BIN", "C:\\CV.TMP\\A.BIN");
     EXPECT_TRUE(host.SameFile("C:\\CV.TMP\\A.BIN", "c:\\dir\\a.bin"));
@@ -292,7 +291,7 @@ TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsN
 }
 
 TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     EXPECT_EQ(host.CurrentDirectory(), "C:\\");
     host.ChangeDirectory("dir");
     EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir");
@@ -307,7 +306,7 @@ TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
 }
 
 TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesIt) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     EXPECT_EQ(host.DosPathOfNative(this->machine.NativeOf("C:\\Dir\\b.bin")), "C:\\Dir\\b.bin");
     struct Refusal {
         const char* dosPath;
@@ -333,7 +332,7 @@ TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesI
 
 // A lock is held by one at a time, and those it refuses read the note its holder left.
 TYPED_TEST(HostContract, ALockIsHeldByOneWhoseNoteTheOthersRead) {
-    host::Host& host = this->host;
+    host::Host& host = this->machine.Host();
     EXPECT_EQ(host.LockNote("CV.TMP"), std::nullopt);
     {
         const std::unique_ptr<host::HostLock> held = host.TryLock("CV.TMP", "/home/a/Cartivo.ini");
