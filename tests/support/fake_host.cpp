@@ -717,7 +717,12 @@ bool FakeHost::DosCanOpen(const std::string& path) const {
 }
 
 void FakeHost::LinkOrCopyFile(const std::string& source, const std::string& target) {
-    const std::optional<std::string> file = FinalFile(Resolve(source, Operation::Link).Key());
+    const Place from = Resolve(source, Operation::Link);
+    if (const Entry* entry = Find(from.Key()); entry && entry->folder) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot use " + source + ": it is a folder");
+    }
+    const std::optional<std::string> file = FinalFile(from.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "Cannot open " + source);
     const Place place = Resolve(target, Operation::Link);
@@ -728,6 +733,8 @@ void FakeHost::LinkOrCopyFile(const std::string& source, const std::string& targ
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot make " + target + ": it already exists");
     }
+    // As for a user whom file modes bind.
+    RequireWritableFolder(parent.Key(), "Cannot make", target);
     Entry link;
     link.linkTo = *file;
     MakeEntry(place, link);
