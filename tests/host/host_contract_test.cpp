@@ -452,6 +452,19 @@ TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
     EXPECT_EQ(host.FindFirstFile("..\\*.MD"), "c.MD");
     host.ChangeDirectory("\\");
     EXPECT_EQ(host.CurrentFolder().DosText(), "C:\\");
+
+    this->machine.AddDrive('D');
+    this->machine.AddFolder("D:\\Work");
+    host.ChangeDirectory("C:\\DIR");
+    host.ChangeDirectory("d:\\work");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir") << "another drive's folder, not the drive";
+    host.ChangeDrive("d:");
+    EXPECT_EQ(host.CurrentDirectory(), "D:\\Work");
+    EXPECT_EQ(host.DirectoryPath("C:"), "C:\\Dir");
+    host.ChangeDrive("");
+    EXPECT_EQ(host.CurrentFolder().DosText(), "D:\\Work");
+    host.ChangeDrive("C:\\ANYTHING");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir");
 }
 
 TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesIt) {
