@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "host/host_setup.h"
-#include "host/linux/drive_map.h"
 #include "launch/launcher.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
@@ -60,8 +59,7 @@ protected:
 
     // The native path of a DOS path, through the same drives as the host's.
     std::filesystem::path Native(const std::string& dosPath) const {
-        const host::DriveMap drives(prefix.path());
-        return drives.NameOf(drives.Resolve(dosPath).native);
+        return prefix.NativeOf(dosPath);
     }
 
     TempPrefix prefix;
