@@ -3,20 +3,99 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ascii_case.h"
+#include "host/command_line.h"
+#include "host/dos_path.h"
 #include "launch/launcher.h"
+#include "tests/launch/emulator_run.h"
+#include "tests/support/child_check.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace cartivo::test {
 
-// A launcher on the fake host, with recorded boxes and controls.
-class FakeLauncherTest : public ::testing::Test {
-protected:
+// A launcher on the fake host, with recorded boxes and controls. Besides the fake's own
+// inspection it speaks the vocabulary that the launch cases run on both hosts share with
+// RealLauncher.
+class FakeLauncher {
+public:
+    static constexpr const char* kHostName = "FakeHost";
+
+    void AddFile(const std::string& dosPath, const std::string& content) {
+        host.AddFile(dosPath, content);
+    }
+    void AddFolder(const std::string& dosPath) { host.AddFolder(dosPath); }
+    void Remove(const std::string& dosPath) { host.DeleteFiles(dosPath); }
+    bool Exists(const std::string& dosPath) const { return host.Exists(dosPath); }
+    void AddEmulator(const std::string& dosFolder, const std::string& name) {
+        host.AddFile(host::JoinDosPath(dosFolder, name), "emulator");
+    }
+    // An archive whose unpacker, a script, writes the files into the folder its command line
+    // names last.
+    void AddArchive(const std::string& dosPath,
+                    const std::vector<std::pair<std::string, std::string>>& files) {
+        host.AddFile(dosPath, "archive");
+        ScriptedProgram unpacker;
+        unpacker.work = [files](FakeHost& machine, const std::string& commandLine) {
+            const std::string folder = commandLine.substr(commandLine.rfind(' ') + 1);
+            for (const auto& [name, content] : files)
+                machine.AddFile(folder + "\\" + name, content);
+        };
+        host.ScriptProgram("PKUNZIP", unpacker);
+    }
+    // The last start, which must be of the emulator in the folder; every start is then
+    // forgotten.
+    EmulatorRun TakeLastRun(const std::string& dosFolder) {
+        if (host.started.empty()) {
+            ADD_FAILURE() << "nothing started";
+            return {};
+        }
+        const StartedProgram start = host.started.back();
+        host.started.clear();
+        std::vector<std::string> words = host::SplitCommandLine(start.commandLine);
+        EmulatorRun run;
+        if (!words.empty()) {
+            run.name = words.front();
+            words.erase(words.begin());
+        }
+        run.arguments = words;
+        run.inItsFolder = host::EqualsIgnoringCase(start.directory, dosFolder);
+        return run;
+    }
+    void ExpectNoRunIn(const std::string& /*dosFolder*/) {
+        EXPECT_TRUE(host.started.empty()) << "the emulator must not start";
+    }
+    void ExpectChanges(const std::vector<std::string>& changes) {
+        EXPECT_EQ(host.changes, changes);
+    }
+    void ForgetChanges() { host.changes.clear(); }
+    int EndCount() const { return host.endCount; }
+    ChildReport RunWithAnUnlistableFolder(const std::string& dosFolder,
+                                          const std::string& emulatorPath) {
+        host.FailOn(Operation::List, dosFolder, host::HostErrorNumber::PermissionDenied);
+        boxes.shown.clear();
+        controls.emulatorPath = emulatorPath;
+        launcher.Run();
+        return {std::nullopt, DescribeBoxes(boxes.shown) + "path: " + controls.emulatorPath +
+                                  "\ncurrent: " + host.CurrentDirectory() + "\n"};
+    }
+    // What the fake says of a listing that the test made fail.
+    static std::string UnlistableReason(const std::string&, const std::string& searched) {
+        return "Cannot use " + searched + ": error 70, as the test asked";
+    }
+
     ScriptedMessageBox boxes;
     FakeHost host{&boxes};
     RecordingControls controls;
     launch::Launcher launcher{host, controls};
 };
+
+class FakeLauncherTest : public ::testing::Test, public FakeLauncher {};
 
 }  // namespace cartivo::test

@@ -6,19 +6,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "host/host_setup.h"
 #include "launch/launcher.h"
+#include "tests/launch/emulator_run.h"
+#include "tests/support/child_check.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_prefix.h"
+#include "tests/support/zip_files.h"
 
 namespace cartivo::test {
 
-// A launcher on a real host in a temporary prefix, with recorded boxes and controls.
-class LauncherTest : public ::testing::Test {
-protected:
+// A launcher on the platform's host in a temporary prefix, with recorded boxes and controls.
+// Besides its own helpers it speaks the vocabulary that the launch cases run on both hosts
+// share with FakeLauncher.
+class RealLauncher {
+public:
+    static constexpr const char* kHostName = "RealHost";
+
     // An emulator stand-in, a native program, that records how it was started.
     std::filesystem::path MakeEmulator(const std::string& dosFolder, const std::string& name) {
         const std::filesystem::path folder = Native(dosFolder);
@@ -62,6 +70,80 @@ protected:
         return prefix.NativeOf(dosPath);
     }
 
+    // The shared vocabulary.
+    void AddFile(const std::string& dosPath, const std::string& content) {
+        WriteFile(Native(dosPath), content);
+    }
+    void AddFolder(const std::string& dosPath) {
+        std::filesystem::create_directories(Native(dosPath));
+    }
+    void Remove(const std::string& dosPath) { std::filesystem::remove(Native(dosPath)); }
+    bool Exists(const std::string& dosPath) const {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(Native(dosPath), error));
+    }
+    void AddEmulator(const std::string& dosFolder, const std::string& name) {
+        MakeEmulator(dosFolder, name);
+    }
+    // A ZIP archive that the unpacker we ship unpacks into the files.
+    void AddArchive(const std::string& dosPath, const ZipFiles& files) {
+        std::filesystem::create_directories(Native(dosPath).parent_path());
+        MakeZipWithTool(Native(dosPath), files);
+    }
+    // The last run of the emulator in the folder, once it has run; later runs are seen anew.
+    EmulatorRun TakeLastRun(const std::string& dosFolder) {
+        const std::filesystem::path folder = Native(dosFolder);
+        std::vector<std::string> recorded = RecordedRun(folder);
+        EmulatorRun run{StartedAs(folder), {}, false};
+        // The stand-in records its working folder after its arguments.
+        if (!recorded.empty()) {
+            run.inItsFolder = recorded.back() == folder.string();
+            recorded.pop_back();
+        }
+        run.arguments = recorded;
+        std::filesystem::remove(folder / "args.txt");
+        return run;
+    }
+    // No emulator in the folder ran.
+    void ExpectNoRunIn(const std::string& dosFolder) {
+        AwaitEveryTaskEnded();
+        EXPECT_FALSE(Exists(dosFolder + "\\args.txt")) << "the emulator must not start";
+    }
+    // The Linux host keeps no log of what changed: the cases say it through the files.
+    void ExpectChanges(const std::vector<std::string>& /*changes*/) {}
+    void ForgetChanges() {}
+    int EndCount() const { return endCount; }
+    // A Run of the emulator path as a user whom file modes bind, the folder entered but not
+    // listed: its boxes, then the emulator path and the current directory it left.
+    ChildReport RunWithAnUnlistableFolder(const std::string& dosFolder,
+                                          const std::string& emulatorPath) {
+        std::filesystem::permissions(Native(dosFolder), static_cast<std::filesystem::perms>(0311));
+        const std::filesystem::path prefixPath = prefix.path();
+        const std::string language = controls.language;
+        return RunBoundByModes({prefixPath}, [&] {
+            ScriptedMessageBox shown;
+            host::HostSetup setup;
+            setup.prefix = prefixPath;
+            setup.boxes = &shown;
+            setup.endProgram = [] {};
+            const auto user = host::MakeHost(std::move(setup));
+            RecordingControls window;
+            window.language = language;
+            window.emulatorPath = emulatorPath;
+            launch::Launcher launcher(*user, window);
+            launcher.Run();
+            // A started emulator ends as the child's user, before the folders are given back.
+            for (int i = 0; i < 3000 && user->TaskCount() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return DescribeBoxes(shown.shown) + "path: " + window.emulatorPath +
+                   "\ncurrent: " + user->CurrentDirectory() + "\n";
+        });
+    }
+    // Why the host could not list the folder, as its box says.
+    static std::string UnlistableReason(const std::string& dosFolder, const std::string&) {
+        return "Cannot read the folder " + dosFolder + ": Permission denied";
+    }
+
     TempPrefix prefix;
     ScriptedMessageBox boxes;
     int endCount = 0;
@@ -72,5 +154,7 @@ protected:
     RecordingControls controls;
     launch::Launcher launcher{host, controls};
 };
+
+class LauncherTest : public ::testing::Test, public RealLauncher {};
 
 }  // namespace cartivo::test

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The Run cases that hold on every host, each run on the fake host and on the real one: the
+// suite is instantiated once per test program, for the host that program tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launch/launcher.h"
+
+namespace cartivo::test {
+
+template <typename Launcher>
+class RunCases : public ::testing::Test, public Launcher {
+protected:
+    RunCases() { this->controls.language = "1 - USA text in game"; }
+
+    void ExpectNotFound(const std::string& directory) {
+        ASSERT_EQ(this->boxes.shown.size(), 1u);
+        EXPECT_EQ(this->boxes.shown[0].text,
+                  "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + directory);
+        EXPECT_EQ(this->boxes.shown[0].style, 16);
+        EXPECT_EQ(this->boxes.shown[0].title, "Where ?...");
+        EXPECT_EQ(this->host.TaskCount(), 0u);
+        EXPECT_EQ(this->host.CurrentDirectory(), "C:\\");
+    }
+};
+
+TYPED_TEST_SUITE_P(RunCases);
+
+TYPED_TEST_P(RunCases, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* rebuilt;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"C:\\SEGA\\GENESIS", "GENEM.EXE", "C:\\SEGA\\GENESIS\\genem.exe", "genem.exe"},
+        {"C:\\EMU\\NEW", "GENNEW.EXE", "C:\\EMU\\NEW\\gennew.exe", "gennew.exe"},
+        {"C:\\EMU\\MIXED", "GenNew.Exe", "C:\\EMU\\MIXED\\gennew.exe", "gennew.exe"},
+    };
+    for (const Case& c : cases) {
+        this->AddEmulator(c.folder, c.file);
+        this->controls.emulatorPath = std::string(c.folder) + "\\" + c.file;
+        this->controls.imagePath = "GAME.BIN";
+        this->launcher.Run();
+        EXPECT_TRUE(this->boxes.shown.empty()) << c.file;
+        EXPECT_EQ(this->controls.emulatorPath, c.rebuilt);
+        const EmulatorRun run = this->TakeLastRun(c.folder);
+        EXPECT_EQ(run.name, c.program) << "started by its bare name, not its full path";
+        EXPECT_EQ(run.arguments, (std::vector<std::string>{"-frame", "2", "-nojoy", "GAME.BIN"}))
+            << c.file;
+        EXPECT_TRUE(run.inItsFolder) << c.file;
+        EXPECT_EQ(this->host.CurrentDirectory(), std::string(c.folder))
+            << "Run stays in its folder";
+        this->host.ChangeDirectory("C:\\");
+    }
+}
+
+TYPED_TEST_P(RunCases, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
+    this->AddEmulator("C:\\EMU", "other.exe");
+    this->AddEmulator("C:\\EMU", "mygenem.exe");
+    this->AddFolder("C:\\SEGA\\genem.exe");
+    struct Case {
+        const char* path;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"C:\\SEGA\\GENESIS\\genem.exe", "C:\\SEGA\\GENESIS\\"},
+        {"C:\\SEGA\\genem.exe", "C:\\SEGA\\"},  // a folder of that name
+        {"C:\\EMU\\other.exe", "C:\\EMU\\"},
+        {"C:\\EMU\\mygenem.exe", "C:\\EMU\\"},
+        {"genem.exe", ""},
+        {"EMU\\genem.exe", "EMU\\"},
+        {"\\\\server\\share\\genem.exe", "\\\\server\\share\\"},
+        {"Q:\\genem.exe", "Q:\\"},
+        {"x", ""},
+    };
+    for (const Case& c : cases) {
+        this->boxes.shown.clear();
+        this->controls.emulatorPath = c.path;
+        this->launcher.Run();
+        this->ExpectNotFound(c.directory);
+        EXPECT_EQ(this->controls.emulatorPath, c.path) << "the path stays as typed";
+    }
+    this->ExpectNoRunIn("C:\\EMU");
+    this->ExpectChanges({});
+    EXPECT_EQ(this->host.CurrentDirectory(), "C:\\");
+}
+
+// A search for the emulator that cannot look says why; a name there as written needs no
+// listing, so the emulator starts from a folder that cannot be listed.
+TYPED_TEST_P(RunCases, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* file;
+        const char* emulatorPath;
+        bool starts;
+    } cases[] = {
+        {"another spelling in a folder that cannot be listed", "C:\\EMU", "GENEM.EXE",
+         "C:\\EMU\\genem.exe", false},
+        {"the name as written in a folder that cannot be listed", "C:\\OWN", "genem.exe",
+         "C:\\OWN\\genem.exe", true},
+        {"the other emulator as written", "C:\\NEW", "gennew.exe", "C:\\NEW\\gennew.exe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->AddEmulator(c.folder, c.file);
+        const ChildReport report = this->RunWithAnUnlistableFolder(c.folder, c.emulatorPath);
+        if (report.notRun)
+            GTEST_SKIP() << "needs a user whom file modes bind: " << *report.notRun;
+        // A Run that starts the emulator stays in its folder; one that fails puts it back.
+        const std::string left = std::string("path: ") + c.emulatorPath +
+                                 "\ncurrent: " + (c.starts ? c.folder : "C:\\") + "\n";
+        if (c.starts) {
+            EXPECT_EQ(report.report, left);
+            const EmulatorRun run = this->TakeLastRun(c.folder);
+            EXPECT_EQ(run.arguments, (std::vector<std::string>{"-frame", "2", "-nojoy"}))
+                << "the emulator started";
+            EXPECT_TRUE(run.inItsFolder);
+        } else {
+            EXPECT_EQ(report.report,
+                      std::string("Where ?... (16): GENEM.EXE cannot be looked for at:\r") +
+                          c.emulatorPath + "\r" +
+                          TypeParam::UnlistableReason(c.folder, c.emulatorPath) + "\n" + left);
+            this->ExpectNoRunIn(c.folder);
+        }
+        this->host.ChangeDirectory("C:\\");
+    }
+}
+
+TYPED_TEST_P(RunCases, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
+    this->controls.emulatorPath = "";
+    this->launcher.Run();
+    EXPECT_EQ(this->controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
+    EXPECT_TRUE(this->boxes.shown.empty());
+    EXPECT_EQ(this->host.TaskCount(), 0u);
+    this->ExpectNoRunIn("C:\\");
+    this->ExpectChanges({});
+}
+
+REGISTER_TYPED_TEST_SUITE_P(RunCases, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase,
+                            AMissingOrUnknownEmulatorIsReportedAndNothingStarts,
+                            AnEmulatorThatCannotBeLookedForIsNotCalledMissing,
+                            AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly);
+
+}  // namespace cartivo::test
