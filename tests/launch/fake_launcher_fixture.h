@@ -37,15 +37,18 @@ public:
         host.AddFile(host::JoinDosPath(dosFolder, name), "emulator");
     }
     // An archive whose unpacker, a script, writes the files into the folder its command line
-    // names last.
+    // names last, in upper case as the unpacker we ship names them, when the archive it names
+    // first is there.
     void AddArchive(const std::string& dosPath,
                     const std::vector<std::pair<std::string, std::string>>& files) {
         host.AddFile(dosPath, "archive");
         ScriptedProgram unpacker;
         unpacker.work = [files](FakeHost& machine, const std::string& commandLine) {
-            const std::string folder = commandLine.substr(commandLine.rfind(' ') + 1);
+            const std::vector<std::string> words = host::SplitCommandLine(commandLine);
+            if (words.size() < 3 || !machine.Exists(words[1]))
+                return;
             for (const auto& [name, content] : files)
-                machine.AddFile(folder + "\\" + name, content);
+                machine.AddFile(words.back() + "\\" + host::ToUpperAscii(name), content);
         };
         host.ScriptProgram("PKUNZIP", unpacker);
     }
@@ -68,9 +71,15 @@ public:
         run.inItsFolder = host::EqualsIgnoringCase(start.directory, dosFolder);
         return run;
     }
-    void ExpectNoRunIn(const std::string& /*dosFolder*/) {
-        EXPECT_TRUE(host.started.empty()) << "the emulator must not start";
+    // No program started in the folder, as the emulator starts in its own.
+    void ExpectNoRunIn(const std::string& dosFolder) {
+        for (const StartedProgram& start : host.started) {
+            EXPECT_FALSE(host::EqualsIgnoringCase(start.directory, dosFolder))
+                << "started there: " << start.commandLine;
+        }
     }
+    void ExpectNothingStarted() { EXPECT_TRUE(host.started.empty()); }
+    void ExpectStartCount(std::size_t count) { EXPECT_EQ(host.started.size(), count); }
     void ExpectChanges(const std::vector<std::string>& changes) {
         EXPECT_EQ(host.changes, changes);
     }

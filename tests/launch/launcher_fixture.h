@@ -87,8 +87,12 @@ public:
     }
     // A ZIP archive that the unpacker we ship unpacks into the files.
     void AddArchive(const std::string& dosPath, const ZipFiles& files) {
-        std::filesystem::create_directories(Native(dosPath).parent_path());
-        MakeZipWithTool(Native(dosPath), files);
+        const std::filesystem::path archive = Native(dosPath);
+        std::filesystem::create_directories(archive.parent_path());
+        // Made under a name the zip tool takes as it is, for an archive named without ".zip".
+        const std::filesystem::path made = archive.parent_path() / "made-by-zip.zip";
+        MakeZipWithTool(made, files);
+        std::filesystem::rename(made, archive);
     }
     // The last run of the emulator in the folder, once it has run; later runs are seen anew.
     EmulatorRun TakeLastRun(const std::string& dosFolder) {
@@ -109,6 +113,10 @@ public:
         AwaitEveryTaskEnded();
         EXPECT_FALSE(Exists(dosFolder + "\\args.txt")) << "the emulator must not start";
     }
+    // A started program is a task of the host until it has ended.
+    void ExpectNothingStarted() const { EXPECT_EQ(host.TaskCount(), 0u); }
+    // The Linux host keeps no record of its starts: the emulator's own record says it ran.
+    void ExpectStartCount(std::size_t /*count*/) const {}
     // The Linux host keeps no log of what changed: the cases say it through the files.
     void ExpectChanges(const std::vector<std::string>& /*changes*/) {}
     void ForgetChanges() {}

@@ -87,6 +87,7 @@ TYPED_TEST_P(RunCases, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
         EXPECT_EQ(this->controls.emulatorPath, c.path) << "the path stays as typed";
     }
     this->ExpectNoRunIn("C:\\EMU");
+    this->ExpectNothingStarted();
     this->ExpectChanges({});
     EXPECT_EQ(this->host.CurrentDirectory(), "C:\\");
 }
@@ -128,6 +129,7 @@ TYPED_TEST_P(RunCases, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
                           c.emulatorPath + "\r" +
                           TypeParam::UnlistableReason(c.folder, c.emulatorPath) + "\n" + left);
             this->ExpectNoRunIn(c.folder);
+            this->ExpectNothingStarted();
         }
         this->host.ChangeDirectory("C:\\");
     }
@@ -139,7 +141,7 @@ TYPED_TEST_P(RunCases, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
     EXPECT_EQ(this->controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
     EXPECT_TRUE(this->boxes.shown.empty());
     EXPECT_EQ(this->host.TaskCount(), 0u);
-    this->ExpectNoRunIn("C:\\");
+    this->ExpectNothingStarted();
     this->ExpectChanges({});
 }
 
