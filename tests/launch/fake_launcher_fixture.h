@@ -33,6 +33,9 @@ public:
     void AddFolder(const std::string& dosPath) { host.AddFolder(dosPath); }
     void Remove(const std::string& dosPath) { host.DeleteFiles(dosPath); }
     bool Exists(const std::string& dosPath) const { return host.Exists(dosPath); }
+    std::optional<std::string> Content(const std::string& dosPath) const {
+        return host.Content(dosPath);
+    }
     void AddEmulator(const std::string& dosFolder, const std::string& name) {
         host.AddFile(host::JoinDosPath(dosFolder, name), "emulator");
     }

@@ -82,6 +82,11 @@ public:
         std::error_code error;
         return std::filesystem::exists(std::filesystem::symlink_status(Native(dosPath), error));
     }
+    std::optional<std::string> Content(const std::string& dosPath) const {
+        if (!Exists(dosPath))
+            return std::nullopt;
+        return ReadFile(Native(dosPath));
+    }
     void AddEmulator(const std::string& dosFolder, const std::string& name) {
         MakeEmulator(dosFolder, name);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/settings_file.h"
 #include "tests/launch/fake_launcher_fixture.h"
+#include "tests/launch/startup_cases.h"
 
 namespace cartivo::test {
 namespace {
@@ -8,29 +9,11 @@ namespace {
 using host::HostErrorNumber;
 using launch::CheckBox;
 
-const char* const kDefaultFile =
-    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
-    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n";
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, StartupCases, FakeLauncher);
 
+// Start-ups that only the fake host can stage: failures where the test asks for them, and the
+// changes recorded.
 class StartupOnFakeHost : public FakeLauncherTest {};
-
-TEST_F(StartupOnFakeHost, FirstStartWritesTheDefaultFileAndNothingElse) {
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
-    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Cartivo.ini"});
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
-    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
-    EXPECT_EQ(host.endCount, 0);
-}
-
-TEST_F(StartupOnFakeHost, DecliningToCreateTheFileEndsWithNothingWritten) {
-    boxes.answers = {host::box::PressedCancel};
-    EXPECT_FALSE(launcher.LoadSettings());
-    EXPECT_EQ(host.endCount, 1);
-    EXPECT_TRUE(host.changes.empty());
-    EXPECT_TRUE(controls.log.empty());
-}
 
 TEST_F(StartupOnFakeHost, AFileThatCannotBeMadeOrReadLeavesTheDefaultsAndSaysWhy) {
     struct Case {
@@ -208,7 +191,7 @@ TEST_F(StartupOnFakeHost, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit
 }
 
 TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrives) {
-    host.AddFile("C:\\Games\\Cartivo.ini", kDefaultFile);
+    host.AddFile("C:\\Games\\Cartivo.ini", kDefaultSettingsFile);
     host.AddDrive('D');
     host.AddFolder("D:\\EMU");
     host.ChangeDirectory("C:\\GAMES");
@@ -223,7 +206,7 @@ TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrive
 }
 
 TEST_F(StartupOnFakeHost, AFailedSaveKeepsTheOldFileAndLetsTheUserChoose) {
-    host.AddFile("C:\\Cartivo.ini", kDefaultFile);
+    host.AddFile("C:\\Cartivo.ini", kDefaultSettingsFile);
     ASSERT_TRUE(launcher.LoadSettings());
     boxes.shown.clear();
     host.FailOn(Operation::Replace, "C:\\Cartivo.ini", HostErrorNumber::PermissionDenied);
@@ -240,7 +223,7 @@ TEST_F(StartupOnFakeHost, AFailedSaveKeepsTheOldFileAndLetsTheUserChoose) {
     boxes.answers = {host::box::PressedOk};
     EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
     EXPECT_EQ(host.endCount, 1);
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
+    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultSettingsFile);
     EXPECT_TRUE(host.changes.empty());
 }
 
