@@ -39,6 +39,30 @@ public:
     void AddEmulator(const std::string& dosFolder, const std::string& name) {
         host.AddFile(host::JoinDosPath(dosFolder, name), "emulator");
     }
+    // An emulator whose start fails, here because the test says so.
+    void AddUnstartableEmulator(const std::string& dosFolder, const std::string& name) {
+        AddEmulator(dosFolder, name);
+        host.FailOn(Operation::Start, name, host::HostErrorNumber::PermissionDenied);
+    }
+    void ExpectUnstartableReason(const std::string& text) const {
+        EXPECT_NE(text.find("error 70"), std::string::npos) << text;
+    }
+    void AddDrive(char letter) { host.AddDrive(letter); }
+    // A file another user could have written; gives the reason the host names.
+    std::string MakeForeign(const std::string& dosPath) {
+        const std::string reason = "another user may write into C:\\";
+        host.SetForeign(dosPath, reason);
+        return reason;
+    }
+    // The one start, of a program the launcher never watches: it is no task of the host.
+    void ExpectTheEmulatorStartedUnwatched() const {
+        ASSERT_EQ(host.started.size(), 1u);
+        const StartedProgram& start = host.started.back();
+        EXPECT_EQ(start.style, host::WindowStyle::Normal);
+        EXPECT_EQ(start.errors, host::ErrorOutput::Inherit);
+        EXPECT_EQ(start.followUp, host::TaskFollowUp::Detached);
+        EXPECT_EQ(host.TaskCount(), 0u);
+    }
     // An archive whose unpacker, a script, writes the files into the folder its command line
     // names last, in upper case as the unpacker we ship names them, when the archive it names
     // first is there.

@@ -90,6 +90,22 @@ public:
     void AddEmulator(const std::string& dosFolder, const std::string& name) {
         MakeEmulator(dosFolder, name);
     }
+    // An emulator whose start fails: a file that is no program.
+    void AddUnstartableEmulator(const std::string& dosFolder, const std::string& name) {
+        AddFile(dosFolder + "\\" + name, "not a program");
+    }
+    static void ExpectUnstartableReason(const std::string& text) {
+        EXPECT_NE(text.find("neither a native program nor a DOS program"), std::string::npos)
+            << text;
+    }
+    void AddDrive(char letter) { prefix.AddDrive(letter); }
+    // A file another user could have written: anyone may; gives the reason the host names.
+    std::string MakeForeign(const std::string& dosPath) {
+        std::filesystem::permissions(Native(dosPath), static_cast<std::filesystem::perms>(0646));
+        return "other users may write into " + Native(dosPath).string() + " (mode 0646)";
+    }
+    // The stand-in ends on its own as a detached task; how it was started is its record.
+    void ExpectTheEmulatorStartedUnwatched() const {}
     // A ZIP archive that the unpacker we ship unpacks into the files.
     void AddArchive(const std::string& dosPath, const ZipFiles& files) {
         const std::filesystem::path archive = Native(dosPath);

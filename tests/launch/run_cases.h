@@ -30,6 +30,65 @@ protected:
 
 TYPED_TEST_SUITE_P(RunCases);
 
+TYPED_TEST_P(RunCases, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatchesIt) {
+    const struct {
+        const char* folder;  // as spelt on the drive
+        const char* file;
+        const char* typed;
+        const char* rebuilt;
+    } cases[] = {
+        {"C:\\sega\\genem", "genem.exe", "c:\\sega\\genem\\genem.exe",
+         "c:\\sega\\genem\\genem.exe"},
+        {"C:\\EMUS\\GENEM", "GENEM.EXE", "c:\\emus\\genem\\GENEM.EXE",
+         "c:\\emus\\genem\\genem.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        this->AddEmulator(c.folder, c.file);
+        this->controls.emulatorPath = c.typed;
+        this->controls.imagePath = "C:\\ROMS\\GAME.BIN";
+        this->controls.checks = {{launch::CheckBox::NoSound, 1}, {launch::CheckBox::Z80On, 1}};
+        this->controls.language = "2 - Japanese text in game";
+        this->controls.frames = 10;
+        this->launcher.Run();
+        EXPECT_TRUE(this->boxes.shown.empty());
+        this->ExpectTheEmulatorStartedUnwatched();
+        const EmulatorRun run = this->TakeLastRun(c.folder);
+        EXPECT_EQ(run.name, "genem.exe") << "started by its bare name, not its full path";
+        EXPECT_EQ(run.arguments,
+                  (std::vector<std::string>{"-nosound", "-japan", "-frame", "10", "-z80", "-nojoy",
+                                            "C:\\ROMS\\GAME.BIN"}));
+        EXPECT_TRUE(run.inItsFolder);
+        EXPECT_EQ(this->controls.emulatorPath, c.rebuilt);
+        EXPECT_EQ(this->host.CurrentDirectory(), c.folder);
+        this->ExpectChanges({});  // a native emulator opens the image where it is
+        this->host.ChangeDirectory("C:\\");
+    }
+}
+
+// The reason a start fails is the host's: a file that is no program on the real host, a
+// failure the test asks for on the fake.
+TYPED_TEST_P(RunCases, AFailedStartIsReportedAndEveryDriveIsPutBack) {
+    this->AddUnstartableEmulator("C:\\EMU", "genem.exe");
+    this->AddFolder("C:\\GAMES");
+    this->AddDrive('D');
+    this->AddFolder("D:\\WORK");
+    this->host.ChangeDirectory("C:\\GAMES");
+    this->host.ChangeDirectory("D:\\WORK");
+    this->host.ChangeDrive("D:");
+    this->controls.emulatorPath = "C:\\EMU\\genem.exe";
+    this->launcher.Run();
+    ASSERT_EQ(this->boxes.shown.size(), 1u);
+    EXPECT_EQ(this->boxes.shown[0].title, "Run");
+    EXPECT_EQ(this->boxes.shown[0].style, 16);
+    EXPECT_EQ(this->boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
+        << this->boxes.shown[0].text;
+    this->ExpectUnstartableReason(this->boxes.shown[0].text);
+    EXPECT_EQ(this->host.CurrentDirectory(), "D:\\WORK");
+    this->host.ChangeDrive("C:");
+    EXPECT_EQ(this->host.CurrentDirectory(), "C:\\GAMES") << "the emulator's drive is put back too";
+}
+
 TYPED_TEST_P(RunCases, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
     struct Case {
         const char* folder;
@@ -145,7 +204,9 @@ TYPED_TEST_P(RunCases, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
     this->ExpectChanges({});
 }
 
-REGISTER_TYPED_TEST_SUITE_P(RunCases, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase,
+REGISTER_TYPED_TEST_SUITE_P(RunCases, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatchesIt,
+                            AFailedStartIsReportedAndEveryDriveIsPutBack,
+                            EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase,
                             AMissingOrUnknownEmulatorIsReportedAndNothingStarts,
                             AnEmulatorThatCannotBeLookedForIsNotCalledMissing,
                             AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly);

@@ -6,7 +6,6 @@ namespace cartivo::test {
 namespace {
 
 using host::HostErrorNumber;
-using launch::CheckBox;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, RunCases, FakeLauncher);
 
@@ -15,54 +14,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, RunCases, FakeLauncher);
 class RunOnFakeHost : public FakeLauncherTest {
 protected:
     RunOnFakeHost() { controls.language = "1 - USA text in game"; }
-
-    // The one start of the Run, or a failure when there was none or more.
-    StartedProgram OnlyStart() {
-        EXPECT_EQ(host.started.size(), 1u);
-        return host.started.empty() ? StartedProgram{} : host.started.back();
-    }
 };
-
-TEST_F(RunOnFakeHost, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatchesIt) {
-    host.AddFile("C:\\SEGA\\GENEM\\GENEM.EXE", "emulator");
-    controls.emulatorPath = "c:\\sega\\genem\\GENEM.EXE";
-    controls.imagePath = "C:\\ROMS\\GAME.BIN";
-    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 1}};
-    controls.language = "2 - Japanese text in game";
-    controls.frames = 10;
-    launcher.Run();
-    EXPECT_TRUE(boxes.shown.empty());
-    const StartedProgram start = OnlyStart();
-    EXPECT_EQ(start.commandLine,
-              "genem.exe -nosound -japan -frame 10 -z80 -nojoy C:\\ROMS\\GAME.BIN");
-    EXPECT_EQ(start.directory, "C:\\SEGA\\GENEM");
-    EXPECT_EQ(start.style, host::WindowStyle::Normal);
-    EXPECT_EQ(start.errors, host::ErrorOutput::Inherit);
-    EXPECT_EQ(start.followUp, host::TaskFollowUp::Detached);
-    EXPECT_EQ(host.TaskCount(), 0u);
-    EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
-    EXPECT_TRUE(host.changes.empty()) << "a native emulator opens the image where it is";
-}
-
-TEST_F(RunOnFakeHost, AFailedStartIsReportedAndEveryDriveIsPutBack) {
-    host.AddFile("C:\\EMU\\genem.exe", "emulator");
-    host.AddFolder("C:\\GAMES");
-    host.AddDrive('D');
-    host.AddFolder("D:\\WORK");
-    host.ChangeDirectory("C:\\GAMES");
-    host.ChangeDirectory("D:\\WORK");
-    host.ChangeDrive("D:");
-    host.FailOn(Operation::Start, "genem.exe", HostErrorNumber::PermissionDenied);
-    controls.emulatorPath = "C:\\EMU\\genem.exe";
-    launcher.Run();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Run");
-    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
-        << boxes.shown[0].text;
-    EXPECT_EQ(host.CurrentDirectory(), "D:\\WORK");
-    host.ChangeDrive("C:");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\GAMES") << "the emulator's drive is put back too";
-}
 
 class DosRunOnFakeHost : public RunOnFakeHost {
 protected:

@@ -21,23 +21,6 @@ protected:
     RunTest() { controls.language = "1 - USA text in game"; }
 };
 
-TEST_F(RunTest, StartsGenemByItsBareNameInItsOwnDirectory) {
-    const fs::path folder = MakeEmulator("C:\\sega\\genem", "genem.exe");
-    controls.emulatorPath = "c:\\sega\\genem\\genem.exe";
-    controls.imagePath = "C:\\ROMS\\GAME.BIN";
-    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 1}};
-    controls.language = "2 - Japanese text in game";
-    controls.frames = 10;
-    launcher.Run();
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(RecordedRun(folder),
-              (std::vector<std::string>{"-nosound", "-japan", "-frame", "10", "-z80", "-nojoy",
-                                        "C:\\ROMS\\GAME.BIN", folder.string()}));
-    EXPECT_EQ(StartedAs(folder), "genem.exe") << "started by its bare name, not its full path";
-    EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\sega\\genem");
-}
-
 // A Run of the emulator path on a host of its own, as the child's user and limits allow, the
 // limits lowered by `limit` once the host is made: each box as "title (style): text".
 std::string RunIn(const fs::path& prefixPath, const std::string& emulatorPath,
@@ -68,26 +51,6 @@ TEST_F(RunTest, AnEmulatorThatCannotBeLookedForAtTheFileLimitIsNotCalledMissing)
     EXPECT_EQ(report.report,
               "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
               "read the folder C:\\: Too many open files\n");
-}
-
-TEST_F(RunTest, AFailedStartIsReportedAndTheDirectoriesArePutBack) {
-    fs::create_directories(prefix.driveC() / "EMU");
-    WriteFile(prefix.driveC() / "EMU" / "genem.exe", "not a program");
-    const fs::path d = prefix.AddDrive('D');
-    fs::create_directories(d / "WORK");
-    host.ChangeDirectory("D:\\WORK");
-    host.ChangeDrive("D:");
-    controls.emulatorPath = "C:\\EMU\\genem.exe";
-    launcher.Run();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].style, 16);
-    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
-        << boxes.shown[0].text;
-    EXPECT_NE(boxes.shown[0].text.find("neither a native program nor a DOS program"),
-              std::string::npos);
-    EXPECT_EQ(host.CurrentDirectory(), "D:\\WORK");
-    host.ChangeDrive("C:");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
 }
 
 TEST_F(RunTest, TheDosEmulatorRunsInDosBoxWithTheCommandLine) {

@@ -62,7 +62,28 @@ TYPED_TEST_P(StartupCases, DecliningToCreateTheFileEndsWithNothingWritten) {
     EXPECT_EQ(this->boxes.shown.size(), 1u);
 }
 
+TYPED_TEST_P(StartupCases, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
+    const std::string theirs =
+        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\THEIRS\\GENEM.EXE\r\n";
+    this->AddFile("C:\\THEIRS\\GENEM.EXE", "their program");
+    this->AddFile("C:\\Cartivo.ini", theirs);
+    const std::string reason = this->MakeForeign("C:\\Cartivo.ini");
+    ASSERT_TRUE(this->launcher.LoadSettings());
+    ASSERT_EQ(this->boxes.shown.size(), 2u);
+    EXPECT_EQ(this->boxes.shown[0].title, "Cartivo.ini");
+    EXPECT_EQ(this->boxes.shown[0].text,
+              "Cartivo will not read Cartivo.ini in C:\\: it could name another user's program as "
+              "the emulator.\r" +
+                  reason +
+                  "\rThe default settings are used, and Quit leaves Cartivo.ini as it is.");
+    EXPECT_EQ(this->controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
+    EXPECT_EQ(this->launcher.Quit(), launch::QuitOutcome::Ended);
+    this->ExpectChanges({});
+    EXPECT_EQ(this->Content("C:\\Cartivo.ini"), theirs);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(StartupCases, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator,
-                            DecliningToCreateTheFileEndsWithNothingWritten);
+                            DecliningToCreateTheFileEndsWithNothingWritten,
+                            SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced);
 
 }  // namespace cartivo::test

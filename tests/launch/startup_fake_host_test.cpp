@@ -104,25 +104,6 @@ TEST_F(StartupOnFakeHost, SettingsThatCouldNotBeReadAreLeftAsTheyAre) {
 }
 
 // A name that is there as written needs no listing: the folder may be entered but not read.
-TEST_F(StartupOnFakeHost, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
-    const std::string theirs =
-        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\THEIRS\\GENEM.EXE\r\n";
-    host.AddFile("C:\\THEIRS\\GENEM.EXE", "their program");
-    host.AddFile("C:\\Cartivo.ini", theirs);
-    host.SetForeign("C:\\Cartivo.ini", "another user may write into C:\\");
-    ASSERT_TRUE(launcher.LoadSettings());
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].title, "Cartivo.ini");
-    EXPECT_EQ(boxes.shown[0].text,
-              "Cartivo will not read Cartivo.ini in C:\\: it could name another user's program as "
-              "the emulator.\ranother user may write into C:\\\rThe default settings are used, "
-              "and Quit leaves Cartivo.ini as it is.");
-    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
-    EXPECT_TRUE(host.changes.empty()) << host.changes.front();
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), theirs);
-}
-
 TEST_F(StartupOnFakeHost, ASettingsFileThereAsWrittenIsReadFromAFolderThatCannotBeListed) {
     host.AddFile("C:\\EMU\\genem.exe", "emulator");
     host.AddFile("C:\\Games\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n9\r\n");

@@ -271,7 +271,7 @@ TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
 // Records each box in the controls' log, so that boxes and control writes are one sequence.
 // A settings file names the program that Run starts: one that another user could have written,
 // or put in the place of the user's, is neither read nor written over.
-TEST_F(StartupTest, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
+TEST_F(StartupTest, SettingsInAFolderOpenToAllOrOfAnotherUserAreNeitherReadNorReplaced) {
     const std::string foreignFile =
         "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SHARED\\genem.exe\r\n";
     const fs::path folder = prefix.driveC() / "Shared";
