@@ -84,6 +84,12 @@ public:
         return fs::exists(fs::symlink_status(Native(dosPath), error));
     }
     std::string NativeOf(const std::string& dosPath) const { return Native(dosPath).string(); }
+    // A file of a native name in the folder; its native path.
+    std::string AddNativeFile(const std::string& dosFolder, const std::string& nativeName) {
+        const fs::path native = Native(dosFolder) / nativeName;
+        WriteFile(native, "native");
+        return native.string();
+    }
     // A folder that may be entered but not listed.
     void MakeUnlistable(const std::string& dosPath) {
         fs::permissions(Native(dosPath), static_cast<fs::perms>(0311));
@@ -186,6 +192,10 @@ public:
     }
     ChildReport AsUserBoundByModes(const std::function<std::string()>& check) {
         return {std::nullopt, check()};
+    }
+    // A native name below the folder, which the fake's drives cannot hold; its native path.
+    std::string AddNativeFile(const std::string& dosFolder, const std::string& nativeName) const {
+        return NativeOf(dosFolder) + "/" + nativeName;
     }
     // C: in /native/c, names spelt as given.
     std::string NativeOf(const std::string& dosPath) const {
@@ -474,9 +484,13 @@ TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesI
         const char* dosPath;
         HostErrorNumber number;
     };
+    const std::string withBackslash = this->machine.AddNativeFile("C:\\Dir", "back\\slash.bin");
     for (const Refusal& refusal : {Refusal{"C:\\Dir\\Sub.bin", HostErrorNumber::BadFileName},
-                                   Refusal{"C:\\Dir\\none.bin", HostErrorNumber::FileNotFound}}) {
-        const std::string native = this->machine.NativeOf(refusal.dosPath);
+                                   Refusal{"C:\\Dir\\none.bin", HostErrorNumber::FileNotFound},
+                                   Refusal{nullptr, HostErrorNumber::BadFileName}}) {
+        // A native name that DOS text cannot carry, as it would name another file.
+        const std::string native =
+            refusal.dosPath ? this->machine.NativeOf(refusal.dosPath) : withBackslash;
         try {
             host.DosPathOfNative(native);
             ADD_FAILURE() << "no refusal of " << native;

@@ -20,8 +20,8 @@
 
 namespace cartivo::test {
 
-// A launcher on the fake host, with recorded boxes and controls. Besides the fake's own
-// inspection it speaks the vocabulary that the launch cases run on both hosts share with
+// A launcher on the fake host, with recorded boxes and controls. Besides what the fake lets a
+// test look at, it speaks the vocabulary that the launch cases run on both hosts share with
 // RealLauncher.
 class FakeLauncher {
 public:
