@@ -36,6 +36,10 @@ public:
     std::optional<std::string> Content(const std::string& dosPath) const {
         return host.Content(dosPath);
     }
+    // Every entry of the folder, hidden ones too, in byte order.
+    std::vector<std::string> Entries(const std::string& dosFolder) const {
+        return host.Entries(dosFolder);
+    }
     void AddEmulator(const std::string& dosFolder, const std::string& name) {
         host.AddFile(host::JoinDosPath(dosFolder, name), "emulator");
     }

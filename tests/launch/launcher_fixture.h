@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,14 @@ public:
     bool Exists(const std::string& dosPath) const {
         std::error_code error;
         return std::filesystem::exists(std::filesystem::symlink_status(Native(dosPath), error));
+    }
+    // Every entry of the folder, hidden ones too, in byte order.
+    std::vector<std::string> Entries(const std::string& dosFolder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(dosFolder)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::optional<std::string> Content(const std::string& dosPath) const {
         if (!Exists(dosPath))

@@ -104,7 +104,22 @@ TYPED_TEST_P(PackedImageCases, QuitClearsTheUnpackFolderOrReportsAndStillSaves) 
     EXPECT_EQ(this->EndCount(), 4);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(PackedImageCases, WhatCountsAsPacked,
-                            QuitClearsTheUnpackFolderOrReportsAndStillSaves);
+TYPED_TEST_P(PackedImageCases, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll) {
+    this->AddFile("C:\\CV.TMP\\GEN_CV.TMP", "old marker");
+    this->AddFile("C:\\CV.TMP\\AAA.BIN", "old image");
+    this->AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "half");
+    this->AddArchive("C:\\ROMS\\NEW.ZIP", {{"zzz.bin", "new image"}});
+    this->controls.imagePath = "C:\\ROMS\\NEW.ZIP";
+    this->launcher.Run();
+    EXPECT_EQ(this->LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
+    EXPECT_FALSE(this->Exists("C:\\CV.TMP\\AAA.BIN"));
+    EXPECT_EQ(this->Entries("C:\\CV.TMP"), (std::vector<std::string>{"GEN_CV.TMP", "ZZZ.BIN"}));
+    this->ExpectChanges({"delete C:\\CV.TMP\\AAA.BIN", "delete C:\\CV.TMP\\GEN_CV.TMP",
+                         "remove C:\\CV.TMP\\.pkunzip-abc123", "remove C:\\CV.TMP",
+                         "make C:\\CV.TMP", "write C:\\CV.TMP\\GEN_CV.TMP"});
+}
+
+REGISTER_TYPED_TEST_SUITE_P(PackedImageCases, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll,
+                            WhatCountsAsPacked, QuitClearsTheUnpackFolderOrReportsAndStillSaves);
 
 }  // namespace cartivo::test

@@ -144,21 +144,6 @@ TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
 }
 
-TEST_F(PackedImageOnFakeHost, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll) {
-    host.AddFile("C:\\CV.TMP\\GEN_CV.TMP", "old marker");
-    host.AddFile("C:\\CV.TMP\\AAA.BIN", "old image");
-    host.AddUnpackerLeftover("C:\\CV.TMP\\.pkunzip-abc123");
-    host.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "half");
-    UnpackerWrites({{"ZZZ.BIN", "new"}});
-    launcher.Run();
-    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
-    EXPECT_EQ(host.Entries("C:\\CV.TMP"), (std::vector<std::string>{"GEN_CV.TMP", "ZZZ.BIN"}));
-    EXPECT_EQ(host.changes, (std::vector<std::string>{
-                                "delete C:\\CV.TMP\\AAA.BIN", "delete C:\\CV.TMP\\GEN_CV.TMP",
-                                "remove C:\\CV.TMP\\.pkunzip-abc123", "remove C:\\CV.TMP",
-                                "make C:\\CV.TMP", "write C:\\CV.TMP\\GEN_CV.TMP"}));
-}
-
 TEST_F(PackedImageOnFakeHost, AnUnpackerThatFailsHangsOrCannotStartIsReported) {
     struct Case {
         const char* name;

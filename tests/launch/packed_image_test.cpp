@@ -131,17 +131,6 @@ TEST_F(PackedImageTest, TheUnpackerIsCalledByItsDosNameWithTheArchiveFromItsRoot
     }
 }
 
-TEST_F(PackedImageTest, ALeftoverUnpackFolderIsClearedFirst) {
-    fs::create_directories(unpack);
-    WriteFile(unpack / "GEN_CV.TMP", "old marker");
-    WriteFile(unpack / "AAA.BIN", "old image");
-    MakeZipWithTool(prefix.driveC() / "ROMS" / "NEW.ZIP", {{"zzz.bin", "new image"}});
-    controls.imagePath = "C:\\ROMS\\NEW.ZIP";
-    launcher.Run();
-    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
-    EXPECT_FALSE(fs::exists(unpack / "AAA.BIN"));
-}
-
 TEST_F(PackedImageTest, ArchivePathsWithTwoBlanksInARowAndImagesWithAccentsAreUnpacked) {
     MakeZipWithTool(prefix.driveC() / "MY  ROMS" / "GAME.ZIP", {{"game.bin", "x"}});
     EXPECT_EQ(launcher.UnpackCartridge("C:\\MY  ROMS\\GAME.ZIP", 1), "C:\\CV.TMP\\GAME.BIN");

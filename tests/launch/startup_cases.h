@@ -82,7 +82,26 @@ TYPED_TEST_P(StartupCases, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorR
     EXPECT_EQ(this->Content("C:\\Cartivo.ini"), theirs);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(StartupCases, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator,
+TYPED_TEST_P(StartupCases, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit) {
+    const std::string shortFile = "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n";
+    this->AddEmulator("C:\\EMU", "genem.exe");
+    this->AddFile("C:\\Cartivo.ini", shortFile);
+    ASSERT_TRUE(this->launcher.LoadSettings());
+    EXPECT_TRUE(this->boxes.shown.empty());
+    EXPECT_EQ(this->controls.emulatorPath, "C:\\EMU\\genem.exe");
+    EXPECT_EQ(this->controls.frames, 256);
+    EXPECT_EQ(this->controls.top, 100.0f);
+    EXPECT_EQ(this->controls.Check(launch::CheckBox::Joypad), 0);
+    this->ExpectChanges({});
+    EXPECT_EQ(this->Content("C:\\Cartivo.ini"), shortFile) << "nothing is written until Quit";
+    this->launcher.Quit();
+    EXPECT_EQ(this->Content("C:\\Cartivo.ini"),
+              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
+              "2 - J\r\n256\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(StartupCases, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit,
+                            FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator,
                             DecliningToCreateTheFileEndsWithNothingWritten,
                             SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced);
 

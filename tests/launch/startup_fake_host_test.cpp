@@ -157,20 +157,6 @@ TEST_F(StartupOnFakeHost, ControlsAreSetInOrderAndQuitWritesThemBack) {
         << "saved under the name it had";
 }
 
-TEST_F(StartupOnFakeHost, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit) {
-    host.AddFile("C:\\EMU\\genem.exe", "emulator");
-    host.AddFile("C:\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(controls.frames, 256);
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_TRUE(host.changes.empty());
-    launcher.Quit();
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"),
-              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
-              "2 - J\r\n256\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
-}
-
 TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrives) {
     host.AddFile("C:\\Games\\Cartivo.ini", kDefaultSettingsFile);
     host.AddDrive('D');

@@ -137,19 +137,6 @@ TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) 
     }
 }
 
-TEST_F(StartupTest, AShortFileFillsInDefaultsAndWritesNothingUntilQuit) {
-    MakeEmulator("C:\\EMU", "genem.exe");
-    WriteFile(prefix.driveC() / "Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\genem.exe");
-    EXPECT_EQ(controls.frames, 256);
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_EQ(controls.Check(CheckBox::Joypad), 0);
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
-              "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-}
-
 TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
     // Reading this file fails with an I/O error, whoever runs the test.
     fs::create_symlink("/proc/self/mem", prefix.driveC() / "Cartivo.ini");
