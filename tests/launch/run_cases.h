@@ -108,6 +108,7 @@ TYPED_TEST_P(RunCases, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLower
         this->launcher.Run();
         EXPECT_TRUE(this->boxes.shown.empty()) << c.file;
         EXPECT_EQ(this->controls.emulatorPath, c.rebuilt);
+        this->ExpectStartCount(1u);
         const EmulatorRun run = this->TakeLastRun(c.folder);
         EXPECT_EQ(run.name, c.program) << "started by its bare name, not its full path";
         EXPECT_EQ(run.arguments, (std::vector<std::string>{"-frame", "2", "-nojoy", "GAME.BIN"}))
@@ -178,7 +179,9 @@ TYPED_TEST_P(RunCases, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
                                  "\ncurrent: " + (c.starts ? c.folder : "C:\\") + "\n";
         if (c.starts) {
             EXPECT_EQ(report.report, left);
+            this->ExpectStartCount(1u);
             const EmulatorRun run = this->TakeLastRun(c.folder);
+            EXPECT_EQ(run.name, c.file) << "started by its bare name, not its full path";
             EXPECT_EQ(run.arguments, (std::vector<std::string>{"-frame", "2", "-nojoy"}))
                 << "the emulator started";
             EXPECT_TRUE(run.inItsFolder);
