@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the host interface that the launcher relies on, held against the Linux host and
 // the fake host alike: the launch tests on the fake host mean something only while both agree.
+//
+// Where the two differ on purpose, the fake stands in for what it cannot be:
+// - it starts no process: a program ends as its script says, its error output is the script's,
+//   and its working folder is only recorded;
+// - it tells a DOS program from a native one by how the test made it, not by its first bytes;
+// - it has no folders of its own programs: the unpacker is a script, whatever its folder;
+// - native paths are plain text below each drive's native folder: no links, no working folder;
+// - it never shows a box itself: MessageBox, EndProgram and ReportTaskFailures belong to the
+//   window and are held to nothing here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <type_traits>
 
 #include "host/host_error.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
+#include "host/linux/linux_host.h"
 #include "tests/support/child_check.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_prefix.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace cartivo::test {
 namespace {
@@ -24,10 +40,38 @@ namespace {
 using host::HostError;
 using host::HostErrorNumber;
 
+// A program as a contract case needs it: what kind, and how it ends when started.
+struct ProgramSketch {
+    bool dos = false;
+    int exitCode = 0;
+    bool hangs = false;  // runs until it is stopped
+};
+
+// A host on the prefix's drives that looks for its own programs nowhere.
+host::HostSetup SetupIn(const fs::path& prefix) {
+    host::HostSetup setup;
+    setup.prefix = prefix;
+    setup.programFolders = std::vector<fs::path>{};
+    return setup;
+}
+
 // The Linux host in a temporary prefix, laid out through real folders and files.
 class LinuxMachine {
 public:
-    host::Host& Host() { return *host_; }
+    LinuxMachine() {
+        if (const char* path = std::getenv("PATH"))
+            previousPath_ = path;
+    }
+    ~LinuxMachine() {
+        if (previousPath_)
+            ::setenv("PATH", previousPath_->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+    LinuxMachine(const LinuxMachine&) = delete;
+    LinuxMachine& operator=(const LinuxMachine&) = delete;
+
+    host::LinuxHost& Host() { return host_; }
     void AddFolder(const std::string& dosPath) { fs::create_directories(Native(dosPath)); }
     void AddFile(const std::string& dosPath, const std::string& content) {
         const fs::path native = Native(dosPath);
@@ -35,10 +79,58 @@ public:
         WriteFile(native, content);
     }
     std::string Content(const std::string& dosPath) { return ReadFile(Native(dosPath)); }
+    bool Exists(const std::string& dosPath) const {
+        std::error_code error;
+        return fs::exists(fs::symlink_status(Native(dosPath), error));
+    }
     std::string NativeOf(const std::string& dosPath) const { return Native(dosPath).string(); }
+    // A file of a native name in the folder; its native path.
+    std::string AddNativeFile(const std::string& dosFolder, const std::string& nativeName) {
+        const fs::path native = Native(dosFolder) / nativeName;
+        WriteFile(native, "native");
+        return native.string();
+    }
     // A folder that may be entered but not listed.
     void MakeUnlistable(const std::string& dosPath) {
         fs::permissions(Native(dosPath), static_cast<fs::perms>(0311));
+    }
+    void MakeReadOnly(const std::string& dosPath) {
+        fs::permissions(Native(dosPath),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    // A file that another user could have replaced: anyone may write it.
+    void MakeForeign(const std::string& dosPath) {
+        fs::permissions(Native(dosPath), fs::perms::others_write, fs::perm_options::add);
+    }
+    void AddDrive(char letter) { prefix_.AddDrive(letter); }
+    void AddUnreadyDrive(char letter) { prefix_.AddDrive(letter, prefix_.path() / "gone"); }
+    // A drive whose folder DOSBox cannot mount: a double quote would end its mount line.
+    void AddDriveDosCannotReach(char letter) {
+        const fs::path folder = prefix_.path() / "say \"cheese\"";
+        fs::create_directories(folder);
+        prefix_.AddDrive(letter, folder);
+    }
+    void AddProgram(const std::string& dosPath, ProgramSketch program) {
+        const fs::path native = Native(dosPath);
+        if (program.dos) {
+            // An MZ header with no PE part: a DOS program.
+            WriteFile(native, "MZ" + std::string(0x40, '\0'));
+            return;
+        }
+        WriteScript(native, program.hangs ? "exec sleep 600\n"
+                                          : "exit " + std::to_string(program.exitCode) + "\n");
+    }
+    // The folders a program word without a folder is looked for in after the current one.
+    void SetProgramSearchPath(const std::vector<std::string>& dosFolders) {
+        std::string path;
+        for (const std::string& folder : dosFolders)
+            path += (path.empty() ? "" : ":") + NativeOf(folder);
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    // Another host on the same drives, as another Cartivo would have.
+    std::unique_ptr<host::LinuxHost> OtherHostOnTheSameDrives() const {
+        return std::make_unique<host::LinuxHost>(SetupIn(prefix_.path()));
     }
     // The check as a user whom file modes bind; root can list any folder.
     ChildReport AsUserBoundByModes(const std::function<std::string()>& check) {
@@ -51,14 +143,18 @@ private:
         return drives.NameOf(drives.Resolve(dosPath).native);
     }
 
+    std::optional<std::string> previousPath_;
     TempPrefix prefix_;
-    std::unique_ptr<host::Host> host_ = host::MakeHost({prefix_.path(), std::vector<fs::path>{}});
+    host::LinuxHost host_{SetupIn(prefix_.path())};
 };
 
 class FakeMachine {
 public:
-    FakeMachine() { host_.SetNativeFolder('C', "/native/c"); }
-    host::Host& Host() { return host_; }
+    FakeMachine() {
+        host_.SetNativeFolder('C', "/native/c");
+        host_.AddDrive('Z');  // as the Linux prefix maps it to the root folder
+    }
+    FakeHost& Host() { return host_; }
     void AddFolder(const std::string& dosPath) { host_.AddFolder(dosPath); }
     void AddFile(const std::string& dosPath, const std::string& content) {
         host_.AddFile(dosPath, content);
@@ -66,11 +162,40 @@ public:
     std::string Content(const std::string& dosPath) {
         return host_.Content(dosPath).value_or("(none)");
     }
+    bool Exists(const std::string& dosPath) const { return host_.Exists(dosPath); }
     void MakeUnlistable(const std::string& dosPath) {
         host_.FailOn(Operation::List, dosPath, HostErrorNumber::PermissionDenied);
     }
+    void MakeReadOnly(const std::string& dosPath) { host_.SetReadOnly(dosPath); }
+    void MakeForeign(const std::string& dosPath) {
+        host_.SetForeign(dosPath, "anyone may write it");
+    }
+    void AddDrive(char letter) { host_.AddDrive(letter); }
+    void AddUnreadyDrive(char letter) { host_.AddDrive(letter, {.ready = false}); }
+    void AddDriveDosCannotReach(char letter) { host_.AddDrive(letter, {.dosReaches = false}); }
+    // A started program ends as its script says; one stopped ends as SIGTERM ends it.
+    void AddProgram(const std::string& dosPath, ProgramSketch program) {
+        host_.AddFile(dosPath, "program", program.dos);
+        ScriptedProgram script;
+        script.hangs = program.hangs;
+        script.end = program.hangs ? host::TaskEnd{128 + SIGTERM, SIGTERM, {}}
+                                   : host::TaskEnd{program.exitCode, 0, {}};
+        host_.ScriptProgram(dosPath, script);
+    }
+    void SetProgramSearchPath(const std::vector<std::string>& dosFolders) {
+        host_.SetProgramSearchPath(dosFolders);
+    }
+    std::unique_ptr<FakeHost> OtherHostOnTheSameDrives() const {
+        auto other = std::make_unique<FakeHost>();
+        other->heldLocks = host_.heldLocks;
+        return other;
+    }
     ChildReport AsUserBoundByModes(const std::function<std::string()>& check) {
         return {std::nullopt, check()};
+    }
+    // A native name below the folder, which the fake's drives cannot hold; its native path.
+    std::string AddNativeFile(const std::string& dosFolder, const std::string& nativeName) const {
+        return NativeOf(dosFolder) + "/" + nativeName;
     }
     // C: in /native/c, names spelt as given.
     std::string NativeOf(const std::string& dosPath) const {
@@ -97,7 +222,18 @@ protected:
     }
 
     Machine machine;
+    decltype(machine.Host())& subject = machine.Host();
 };
+
+// The error number of the call, or "none".
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+        return "none";
+    } catch (const HostError& error) {
+        return std::to_string(error.code());
+    }
+}
 
 class MachineNames {
 public:
@@ -111,7 +247,7 @@ using Machines = ::testing::Types<LinuxMachine, FakeMachine>;
 TYPED_TEST_SUITE(HostContract, Machines, MachineNames);
 
 TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     EXPECT_EQ(host.FindFirstFile("C:\\DIR\\*.BIN"), "A.BIN") << "byte order of the names";
     EXPECT_EQ(host.FindFirstFile("c:\\dir\\B.BIN"), "b.bin") << "as spelt on the drive";
     EXPECT_EQ(host.FindFirstFile("C:\\DIR\\SUB.*"), "") << "a folder is no file";
@@ -125,7 +261,7 @@ TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
 }
 
 TYPED_TEST(HostContract, OnlyAFolderIsADirectory) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     const struct {
         const char* path;
         bool directory;
@@ -144,7 +280,7 @@ TYPED_TEST(HostContract, OnlyAFolderIsADirectory) {
 }
 
 TYPED_TEST(HostContract, EachFailureHasItsNumber) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     struct Case {
         const char* call;
         std::function<void()> run;
@@ -189,6 +325,29 @@ TYPED_TEST(HostContract, EachFailureHasItsNumber) {
          HostErrorNumber::BadFileName},
         {"a network path", [&] { host.FindFirstFile("\\\\server\\share\\A.BIN"); },
          HostErrorNumber::BadFileName},
+        {"link from a folder", [&] { host.LinkOrCopyFile("C:\\DIR\\SUB.BIN", "C:\\X.BIN"); },
+         HostErrorNumber::PathFileAccessError},
+        {"clear the root", [&] { host.ClearFolder("C:\\"); }, HostErrorNumber::PathFileAccessError},
+        {"clear a file", [&] { host.ClearFolder("C:\\DIR\\A.BIN"); },
+         HostErrorNumber::PathNotFound},
+        {"start nothing",
+         [&] {
+             host.StartProgram("", host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                               host::TaskFollowUp::Awaited);
+         },
+         HostErrorNumber::BadFileName},
+        {"start no program",
+         [&] {
+             host.StartProgram("NOPROG -x", host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                               host::TaskFollowUp::Awaited);
+         },
+         HostErrorNumber::FileNotFound},
+        {"a lock of no name", [&] { host.TryLock("", "note"); }, HostErrorNumber::BadFileName},
+        {"a hidden lock", [&] { host.TryLock(".CV.TMP", "note"); }, HostErrorNumber::BadFileName},
+        {"a lock out of its place", [&] { host.TryLock("../CV.TMP", "note"); },
+         HostErrorNumber::BadFileName},
+        {"the note of a lock out of its place", [&] { host.LockNote("a/b"); },
+         HostErrorNumber::BadFileName},
     };
     for (const Case& c : cases) {
         try {
@@ -206,7 +365,7 @@ TYPED_TEST(HostContract, EachFailureHasItsNumber) {
 // listed, a file is found by its name as written; a search that needs the listing, for a
 // pattern, another spelling or a name that is not there, fails with the folder and the reason.
 TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherAnswer) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     this->machine.AddFile("C:\\Dir\\Locked\\Known.bin", "k");
     this->machine.AddFile("C:\\Dir\\Locked\\Inner\\x.bin", "x");
     this->machine.MakeUnlistable("C:\\Dir\\Locked");
@@ -253,7 +412,7 @@ TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherA
 }
 
 TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"first", "", "Pok\xC3\xA9mon"});
     EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "first\r\n\r\nPok\xC3\xA9mon\r\n");
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"shorter"});
@@ -271,7 +430,7 @@ TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
 }
 
 TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsName) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     host.MakeDirectory("C:\\CV.TMP");
     host.LinkOrCopyFile("C:\\DIR\\A.BIN", "C:\\CV.TMP\\A.BIN");
     EXPECT_TRUE(host.SameFile("C:\\CV.TMP\\A.BIN", "c:\\dir\\a.bin"));
@@ -291,7 +450,7 @@ TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsN
 }
 
 TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     EXPECT_EQ(host.CurrentDirectory(), "C:\\");
     host.ChangeDirectory("dir");
     EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir");
@@ -303,18 +462,35 @@ TYPED_TEST(HostContract, EachDriveKeepsItsCurrentFolderAsSpeltOnTheDrive) {
     EXPECT_EQ(host.FindFirstFile("..\\*.MD"), "c.MD");
     host.ChangeDirectory("\\");
     EXPECT_EQ(host.CurrentFolder().DosText(), "C:\\");
+
+    this->machine.AddDrive('D');
+    this->machine.AddFolder("D:\\Work");
+    host.ChangeDirectory("C:\\DIR");
+    host.ChangeDirectory("d:\\work");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir") << "another drive's folder, not the drive";
+    host.ChangeDrive("d:");
+    EXPECT_EQ(host.CurrentDirectory(), "D:\\Work");
+    EXPECT_EQ(host.DirectoryPath("C:"), "C:\\Dir");
+    host.ChangeDrive("");
+    EXPECT_EQ(host.CurrentFolder().DosText(), "D:\\Work");
+    host.ChangeDrive("C:\\ANYTHING");
+    EXPECT_EQ(host.CurrentDirectory(), "C:\\Dir");
 }
 
 TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesIt) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     EXPECT_EQ(host.DosPathOfNative(this->machine.NativeOf("C:\\Dir\\b.bin")), "C:\\Dir\\b.bin");
     struct Refusal {
         const char* dosPath;
         HostErrorNumber number;
     };
+    const std::string withBackslash = this->machine.AddNativeFile("C:\\Dir", "back\\slash.bin");
     for (const Refusal& refusal : {Refusal{"C:\\Dir\\Sub.bin", HostErrorNumber::BadFileName},
-                                   Refusal{"C:\\Dir\\none.bin", HostErrorNumber::FileNotFound}}) {
-        const std::string native = this->machine.NativeOf(refusal.dosPath);
+                                   Refusal{"C:\\Dir\\none.bin", HostErrorNumber::FileNotFound},
+                                   Refusal{nullptr, HostErrorNumber::BadFileName}}) {
+        // A native name that DOS text cannot carry, as it would name another file.
+        const std::string native =
+            refusal.dosPath ? this->machine.NativeOf(refusal.dosPath) : withBackslash;
         try {
             host.DosPathOfNative(native);
             ADD_FAILURE() << "no refusal of " << native;
@@ -332,7 +508,7 @@ TYPED_TEST(HostContract, ANativeFileHandedOverGetsItsDosPathOrARefusalThatNamesI
 
 // A lock is held by one at a time, and those it refuses read the note its holder left.
 TYPED_TEST(HostContract, ALockIsHeldByOneWhoseNoteTheOthersRead) {
-    host::Host& host = this->machine.Host();
+    auto& host = this->subject;
     EXPECT_EQ(host.LockNote("CV.TMP"), std::nullopt);
     {
         const std::unique_ptr<host::HostLock> held = host.TryLock("CV.TMP", "/home/a/Cartivo.ini");
@@ -346,6 +522,284 @@ TYPED_TEST(HostContract, ALockIsHeldByOneWhoseNoteTheOthersRead) {
     const std::unique_ptr<host::HostLock> next = host.TryLock("CV.TMP", "/home/b/Cartivo.ini");
     ASSERT_TRUE(next) << "the lock went with its holder";
     EXPECT_EQ(host.LockNote("CV.TMP"), "/home/b/Cartivo.ini");
+}
+
+// Another Cartivo on the same drives meets the same lock.
+TYPED_TEST(HostContract, ALockIsSharedByEveryHostOnTheSameDrives) {
+    auto& host = this->subject;
+    const auto other = this->machine.OtherHostOnTheSameDrives();
+    const std::unique_ptr<host::HostLock> held = host.TryLock("CV.TMP", "/home/a/Cartivo.ini");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(other->TryLock("CV.TMP", "/home/b/Cartivo.ini"));
+    EXPECT_EQ(other->LockNote("CV.TMP"), "/home/a/Cartivo.ini");
+}
+
+TYPED_TEST(HostContract, DrivesAreListedWithTheirReadiness) {
+    auto& host = this->subject;
+    this->machine.AddDrive('D');
+    this->machine.AddUnreadyDrive('E');
+    const std::vector<host::DriveInfo> drives = host.Drives();
+    const auto drive = [&](char letter) {
+        const auto found =
+            std::find_if(drives.begin(), drives.end(),
+                         [&](const host::DriveInfo& d) { return d.letter == letter; });
+        return found == drives.end() ? std::optional<host::DriveInfo>() : *found;
+    };
+    ASSERT_TRUE(drive('C') && drive('D') && drive('E'));
+    EXPECT_TRUE(drive('C')->ready);
+    EXPECT_TRUE(drive('D')->ready);
+    EXPECT_FALSE(drive('E')->ready);
+    EXPECT_FALSE(drive('C')->label.empty());
+    EXPECT_NE(drive('C')->label, drive('D')->label) << "labels tell drives apart";
+    EXPECT_FALSE(drive('Q'));
+    EXPECT_TRUE(std::is_sorted(
+        drives.begin(), drives.end(),
+        [](const host::DriveInfo& a, const host::DriveInfo& b) { return a.letter < b.letter; }));
+}
+
+// DOS opens 8.3 names that are no device, on the drives DOSBox mounts, and paths of up to 80
+// characters.
+TYPED_TEST(HostContract, DosOpensShortNamesOnItsDrivesUpToEightyCharacters) {
+    auto& host = this->subject;
+    this->machine.AddDriveDosCannotReach('D');
+    std::string deep = "C:";
+    for (int i = 0; i < 8; ++i)
+        deep += "\\FFFFFFFF";
+    ASSERT_EQ(deep.size(), 74u);
+    const struct {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {"C:\\DIR\\A.BIN", true},
+        {"c:\\dir\\afolder\\x.bin", true},
+        {"DIR\\A.BIN", true},
+        {"C:\\DIR\\NOTHERE.BIN", true},
+        {"C:\\DIR\\LONGNAME9.BIN", false},
+        {"C:\\DIR\\A.BINX", false},
+        {"C:\\DIR\\NUL.BIN", false},
+        {"C:\\CON", false},
+        {"C:\\COM1\\A.BIN", false},
+        {"Z:\\A.BIN", false},
+        {"D:\\A.BIN", false},
+        {"Q:\\A.BIN", false},
+        {deep + "\\F.BIN", true},
+        {deep + "\\FF.BIN", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.DosCanOpen(c.path), c.opens) << c.path << " (" << c.path.size() << ")";
+}
+
+// A program word is looked for as written, then with .COM, .EXE and .BAT when it has no
+// extension; in its own folder when it names one, else in the current directory and then in
+// each folder of the search path in turn, where a later folder never wins over an earlier one.
+TYPED_TEST(HostContract, ProgramsAreFoundInTheCurrentFolderThenTheSearchPathByExtension) {
+    auto& host = this->subject;
+    auto& machine = this->machine;
+    machine.AddProgram("C:\\BIN\\TOOL.COM", {.dos = true});
+    machine.AddProgram("C:\\BIN\\TOOL.EXE", {.dos = false});
+    machine.AddProgram("C:\\BIN\\RUN.EXE", {.dos = false});
+    machine.AddProgram("C:\\BIN\\RUN.BAT", {.dos = true});
+    machine.AddProgram("C:\\BIN\\PLAIN", {.dos = false});
+    machine.AddProgram("C:\\BIN\\PLAIN.COM", {.dos = true});
+    machine.AddFile("C:\\BIN\\README.TXT", "no program");
+    machine.AddProgram("C:\\WORK\\GAME.EXE", {.dos = false});
+    machine.AddProgram("C:\\P1\\GAME.COM", {.dos = true});
+    machine.AddProgram("C:\\P1\\X.BAT", {.dos = false});
+    machine.AddProgram("C:\\P2\\X.COM", {.dos = true});
+    machine.AddProgram("C:\\P2\\ONLY.EXE", {.dos = true});
+    machine.SetProgramSearchPath({"C:\\P1", "C:\\P2"});
+    host.ChangeDirectory("C:\\WORK");
+    const struct {
+        const char* program;
+        bool dos;
+    } cases[] = {
+        {"C:\\BIN\\TOOL", true},         // .COM before .EXE
+        {"C:\\BIN\\RUN", false},         // .EXE before .BAT
+        {"C:\\BIN\\RUN.BAT", true},      // as written
+        {"c:\\bin\\plain", false},       // the word as written before any extension
+        {"C:\\BIN\\README.TXT", false},  // no program at all
+        {"C:\\BIN\\NONE", false},
+        {"GAME", false},  // the current folder before the search path
+        {"X", false},     // the first folder of the path, whatever the extension
+        {"ONLY", true},
+        {"TOOL", false},  // C:\BIN is on no path
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.IsDosProgram(c.program), c.dos) << c.program;
+    host.DeleteFiles("C:\\WORK\\GAME.EXE");
+    EXPECT_TRUE(host.IsDosProgram("GAME")) << "then the search path";
+    EXPECT_EQ(ErrorOf([&] {
+                  host.StartProgram("TOOL", host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                                    host::TaskFollowUp::Awaited);
+              }),
+              "53");
+}
+
+// An awaited task is kept until its end is taken; a detached one goes as it ends; an id that
+// names no task is the caller's mistake, not a failure of the host.
+TYPED_TEST(HostContract, ATaskIsKeptUntilItsEndIsTakenOrItIsStopped) {
+    auto& host = this->subject;
+    this->machine.AddProgram("C:\\BIN\\QUICK", {.exitCode = 3});
+    this->machine.AddProgram("C:\\BIN\\SLOW", {.hangs = true});
+    const auto start = [&](const std::string& line, host::TaskFollowUp followUp) {
+        return host.StartProgram(line, host::WindowStyle::Minimized, host::ErrorOutput::Inherit,
+                                 followUp);
+    };
+    EXPECT_EQ(host.TaskCount(), 0u);
+
+    const int quick = start("C:\\BIN\\QUICK", host::TaskFollowUp::Awaited);
+    const std::optional<host::TaskEnd> end = host.WaitForTask(quick, 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 3);
+    EXPECT_EQ(end->signal, 0);
+    EXPECT_EQ(host.TaskCount(), 0u) << "its end was taken";
+    EXPECT_THROW(host.WaitForTask(quick, 0ms), std::logic_error) << "its end is given once";
+
+    const int slow = start("C:\\BIN\\SLOW", host::TaskFollowUp::Awaited);
+    EXPECT_EQ(host.WaitForTask(slow, 50ms), std::nullopt) << "still running";
+    EXPECT_EQ(host.TaskCount(), 1u);
+    const host::TaskEnd stopped = host.StopTask(slow);
+    EXPECT_EQ(stopped.signal, SIGTERM);
+    EXPECT_EQ(stopped.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(host.TaskCount(), 0u);
+    EXPECT_THROW(host.StopTask(slow), std::logic_error);
+
+    start("C:\\BIN\\QUICK", host::TaskFollowUp::Detached);
+    for (int i = 0; i < 1000 && host.TaskCount() > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(host.TaskCount(), 0u) << "a detached task is forgotten as it ends";
+
+    EXPECT_THROW(host.WaitForTask(4242, 0ms), std::logic_error);
+    EXPECT_THROW(host.StopTask(4242), std::logic_error);
+}
+
+// A read-only folder takes no new entry and keeps what it holds; its files are written where
+// they lie. A read-only file is neither written nor deleted.
+TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsItIs) {
+    auto& host = this->subject;
+    auto& machine = this->machine;
+    machine.AddFile("C:\\RO\\OLD.INI", "old\r\n");
+    machine.AddFolder("C:\\RO\\EMPTY");
+    machine.AddFile("C:\\RO\\FULL\\X.BIN", "x");
+    machine.MakeReadOnly("C:\\RO");
+    machine.MakeReadOnly("C:\\DIR\\A.BIN");
+    const struct {
+        const char* call;
+        std::function<void()> run;
+        const char* error;
+    } cases[] = {
+        {"make a folder", [&] { host.MakeDirectory("C:\\RO\\NEW"); }, "70"},
+        {"write a new file", [&] { host.WriteTextFile("C:\\RO\\NEW.INI", {"x"}); }, "70"},
+        {"replace a new file", [&] { host.ReplaceTextFile("C:\\RO\\NEW.INI", {"x"}); }, "70"},
+        {"remove a folder", [&] { host.RemoveDirectory("C:\\RO\\EMPTY"); }, "70"},
+        {"clear a folder", [&] { host.ClearFolder("C:\\RO\\FULL"); }, "70"},
+        {"write a file there", [&] { host.WriteTextFile("C:\\RO\\OLD.INI", {"written"}); }, "none"},
+        {"replace a file there", [&] { host.ReplaceTextFile("C:\\RO\\OLD.INI", {"again"}); },
+         "none"},
+        {"write a read-only file", [&] { host.WriteTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
+        {"replace a read-only file", [&] { host.ReplaceTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
+        {"delete a read-only file", [&] { host.DeleteFiles("C:\\DIR\\A.BIN"); }, "75"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.run), c.error) << c.call;
+    EXPECT_EQ(machine.Content("C:\\RO\\OLD.INI"), "again\r\n");
+    EXPECT_EQ(machine.Content("C:\\DIR\\A.BIN"), "a");
+    EXPECT_FALSE(machine.Exists("C:\\RO\\NEW.INI"));
+    EXPECT_TRUE(host.IsDirectory("C:\\RO\\EMPTY"));
+    EXPECT_TRUE(host.IsDirectory("C:\\RO\\FULL")) << "its files went, the folder stays";
+    EXPECT_EQ(host.FindFirstFile("C:\\RO\\FULL\\*.*"), "");
+
+    // Root may delete and link in any folder; a user cannot.
+    const ChildReport run = machine.AsUserBoundByModes([&] {
+        return ErrorOf([&] { host.DeleteFiles("C:\\RO\\OLD.INI"); }) + " " +
+               ErrorOf([&] { host.LinkOrCopyFile("C:\\DIR\\B.BIN", "C:\\RO\\B.BIN"); });
+    });
+    if (run.notRun)
+        GTEST_SKIP() << "needs a user whom file modes bind: " << *run.notRun;
+    EXPECT_EQ(run.report, "70 70");
+}
+
+// Whatever is written is read back: a text over the limit is refused as it is written, and as
+// it is read when the lines asked for lie beyond it. UTF-16 with a byte-order mark is read as
+// the text it holds.
+TYPED_TEST(HostContract, TextFilesHoldAtMostFourMiBAndUtf16IsReadAsItsText) {
+    auto& host = this->subject;
+    auto& machine = this->machine;
+    constexpr std::size_t kLimit = 4 * 1024 * 1024;
+    const std::string line(1022, 'x');  // 1 KiB with its CR LF
+    const std::vector<std::string> full(kLimit / 1024, line);
+    host.WriteTextFile("C:\\FULL.TXT", full);
+    EXPECT_EQ(machine.Content("C:\\FULL.TXT").size(), kLimit);
+    EXPECT_EQ(host.ReadTextFile("C:\\FULL.TXT").size(), full.size());
+    std::vector<std::string> over = full;
+    over.push_back("");
+    EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\FULL.TXT", over); }), "75");
+    EXPECT_EQ(ErrorOf([&] { host.ReplaceTextFile("C:\\FULL.TXT", over); }), "75");
+    EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\OVER.TXT", over); }), "75");
+    EXPECT_EQ(machine.Content("C:\\FULL.TXT").size(), kLimit) << "the old text stays";
+    EXPECT_FALSE(machine.Exists("C:\\OVER.TXT"));
+
+    machine.AddFile("C:\\LONG.TXT", machine.Content("C:\\FULL.TXT") + "beyond\r\n");
+    EXPECT_EQ(host.ReadTextFile("C:\\LONG.TXT", 3), (std::vector<std::string>(3, line)));
+    EXPECT_EQ(host.ReadTextFile("C:\\LONG.TXT", full.size()).size(), full.size());
+    EXPECT_EQ(ErrorOf([&] { host.ReadTextFile("C:\\LONG.TXT"); }), "75");
+
+    using namespace std::string_literals;
+    machine.AddFile("C:\\LE.TXT", "\xFF\xFE"s + "a\0\r\0\n\0\xE9\0"s);
+    machine.AddFile("C:\\BE.TXT", "\xFE\xFF"s + "\0a\0\r\0\n\0\xE9"s);
+    for (const char* file : {"C:\\LE.TXT", "C:\\BE.TXT"})
+        EXPECT_EQ(host.ReadTextFile(file), (std::vector<std::string>{"a", "\xC3\xA9"})) << file;
+}
+
+// A plain write never goes through a link; a replacement keeps the link and gives its file the
+// new text.
+TYPED_TEST(HostContract, OnlyAReplacementWritesThroughALink) {
+    auto& host = this->subject;
+    host.LinkOrCopyFile("C:\\DIR\\b.bin", "C:\\LINKED.BIN");
+    EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\LINKED.BIN", {"written"}); }), "75");
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\b.bin"), "b");
+    host.ReplaceTextFile("C:\\LINKED.BIN", {"replaced"});
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\b.bin"), "replaced\r\n");
+    EXPECT_TRUE(host.IsLink("C:\\LINKED.BIN"));
+    EXPECT_FALSE(host.IsLink("C:\\DIR\\b.bin"));
+}
+
+// A folder of the launcher's own goes with its files and the unpacker's staging folders; one
+// that holds anything else stays, refused as not empty once its files are gone, and one that
+// holds no file is left as it is.
+TYPED_TEST(HostContract, ClearingAFolderTakesItsFilesAndTheUnpackersLeftoversOnly) {
+    auto& host = this->subject;
+    auto& machine = this->machine;
+    machine.AddFile("C:\\CV.TMP\\GAME.BIN", "g");
+    machine.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "p");
+    host.ClearFolder("C:\\CV.TMP");
+    EXPECT_FALSE(machine.Exists("C:\\CV.TMP"));
+
+    machine.AddFile("C:\\KEPT\\GAME.BIN", "g");
+    machine.AddFolder("C:\\KEPT\\OTHER");
+    machine.AddFile("C:\\KEPT\\.pkunzip-abc123", "a file of that name is someone else's");
+    EXPECT_EQ(ErrorOf([&] { host.ClearFolder("C:\\KEPT"); }), "75");
+    EXPECT_FALSE(machine.Exists("C:\\KEPT\\GAME.BIN"));
+    EXPECT_TRUE(machine.Exists("C:\\KEPT\\OTHER"));
+    EXPECT_TRUE(machine.Exists("C:\\KEPT\\.pkunzip-abc123"));
+
+    machine.AddFolder("C:\\NOFILE\\.pkunzip-abc123");
+    host.ClearFolder("C:\\NOFILE");
+    EXPECT_TRUE(machine.Exists("C:\\NOFILE\\.pkunzip-abc123")) << "no file, nothing done";
+
+    host.ClearFolder("C:\\NONE");
+    host.ClearFolder("C:\\NONE\\DEEPER");
+    EXPECT_EQ(machine.Content("C:\\DIR\\A.BIN"), "a");
+}
+
+// Whether someone else could have written a file; a file that is not there has nothing to
+// trust.
+TYPED_TEST(HostContract, AFileOthersCouldWriteIsNamedForeign) {
+    auto& host = this->subject;
+    this->machine.MakeForeign("C:\\DIR\\A.BIN");
+    EXPECT_TRUE(host.ForeignControl("C:\\DIR\\A.BIN"));
+    EXPECT_EQ(host.ForeignControl("C:\\DIR\\b.bin"), std::nullopt);
+    EXPECT_EQ(host.ForeignControl("C:\\DIR\\NONE.BIN"), std::nullopt);
 }
 
 }  // namespace

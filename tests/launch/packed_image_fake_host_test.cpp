@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/launch/fake_launcher_fixture.h"
+#include "tests/launch/packed_image_cases.h"
 
 using namespace std::chrono_literals;
 
@@ -23,6 +24,10 @@ ScriptedProgram Hanging() {
     return program;
 }
 
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, PackedImageCases, FakeLauncher);
+
+// Packed runs that only the fake host can stage: scripted unpackers that fail or hang, locks
+// another launcher holds, and recorded starts and changes.
 class PackedImageOnFakeHost : public FakeLauncherTest {
 protected:
     PackedImageOnFakeHost() {
@@ -116,35 +121,6 @@ TEST_F(PackedImageOnFakeHost, AFolderAnotherLauncherHoldsIsLeftAsItIs) {
     EXPECT_TRUE(host.heldLocks->contains(launch::kUnpackLockName)) << "kept while the window lives";
 }
 
-TEST_F(PackedImageOnFakeHost, WhatCountsAsPacked) {
-    host.AddFile("C:\\ROMS\\GAMEZIP", "archive");
-    host.AddFile("C:\\ROMS\\GAME.BIN", "image");
-    UnpackerWrites({{"X.MD", "md"}});
-    struct Case {
-        const char* image;
-        int zipSupport;
-        const char* launched;
-    };
-    const Case cases[] = {
-        {"C:\\ROMS\\game.zip", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
-        {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
-    };
-    for (const Case& c : cases) {
-        host.started.clear();
-        controls.imagePath = c.image;
-        controls.checks[CheckBox::ZipSupport] = c.zipSupport;
-        host.ChangeDirectory("C:\\");
-        launcher.Run();
-        EXPECT_TRUE(boxes.shown.empty()) << c.image;
-        EXPECT_EQ(LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
-        const bool unpacked = std::string(c.launched).starts_with("C:\\CV.TMP");
-        EXPECT_EQ(host.started.size(), unpacked ? 2u : 1u) << c.image << " " << c.zipSupport;
-    }
-}
-
 TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
     struct Case {
         Files files;
@@ -166,21 +142,6 @@ TEST_F(PackedImageOnFakeHost, TheImageIsTheFirstBinThenMdThenSmdInByteOrder) {
         EXPECT_EQ(launcher.UnpackCartridge("C:\\ROMS\\GAME.ZIP", 1), c.expected);
     }
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
-}
-
-TEST_F(PackedImageOnFakeHost, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAll) {
-    host.AddFile("C:\\CV.TMP\\GEN_CV.TMP", "old marker");
-    host.AddFile("C:\\CV.TMP\\AAA.BIN", "old image");
-    host.AddUnpackerLeftover("C:\\CV.TMP\\.pkunzip-abc123");
-    host.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "half");
-    UnpackerWrites({{"ZZZ.BIN", "new"}});
-    launcher.Run();
-    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
-    EXPECT_EQ(host.Entries("C:\\CV.TMP"), (std::vector<std::string>{"GEN_CV.TMP", "ZZZ.BIN"}));
-    EXPECT_EQ(host.changes, (std::vector<std::string>{
-                                "delete C:\\CV.TMP\\AAA.BIN", "delete C:\\CV.TMP\\GEN_CV.TMP",
-                                "remove C:\\CV.TMP\\.pkunzip-abc123", "remove C:\\CV.TMP",
-                                "make C:\\CV.TMP", "write C:\\CV.TMP\\GEN_CV.TMP"}));
 }
 
 TEST_F(PackedImageOnFakeHost, AnUnpackerThatFailsHangsOrCannotStartIsReported) {
@@ -224,26 +185,6 @@ TEST_F(PackedImageOnFakeHost, AnArchiveWithoutAnImageOrAFolderThatCannotBePrepar
     ExpectUnpackFailure("The unpack folder C:\\CV.TMP cannot be prepared: ");
     EXPECT_NE(boxes.shown[0].text.find("read-only"), std::string::npos);
     EXPECT_EQ(host.Content("C:\\CV.TMP\\README.TXT"), "text") << "nothing lost";
-}
-
-TEST_F(PackedImageOnFakeHost, QuitClearsTheUnpackFolderOrReportsAndStillSaves) {
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Cartivo.ini"});
-
-    host.changes.clear();
-    host.AddFile("C:\\CV.TMP\\GEN_CV.TMP", "marker");
-    host.AddFolder("C:\\CV.TMP\\.kept");  // hidden, yet not the unpacker's
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Quit");
-    EXPECT_NE(boxes.shown[0].text.find("Cannot clear the unpack folder C:\\CV.TMP"),
-              std::string::npos);
-    EXPECT_TRUE(host.IsFolder("C:\\CV.TMP\\.kept"));
-    EXPECT_EQ(host.changes,
-              (std::vector<std::string>{"delete C:\\CV.TMP\\GEN_CV.TMP", "write C:\\Cartivo.ini"}))
-        << "the settings are still saved";
-    EXPECT_EQ(host.endCount, 2);
 }
 
 }  // namespace

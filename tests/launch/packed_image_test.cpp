@@ -11,6 +11,7 @@
 
 #include "host/host_error.h"
 #include "tests/launch/launcher_fixture.h"
+#include "tests/launch/packed_image_cases.h"
 #include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,10 @@ namespace {
 
 using launch::CheckBox;
 
+INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, PackedImageCases, RealLauncher);
+
+// Packed runs that need the real host: the unpacker we ship on real archives, DOSBox, killed
+// processes and folders swapped meanwhile.
 class PackedImageTest : public LauncherTest {
 protected:
     PackedImageTest() {
@@ -122,51 +127,6 @@ TEST_F(PackedImageTest, TheUnpackerIsCalledByItsDosNameWithTheArchiveFromItsRoot
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].text.find("holds no"), std::string::npos) << boxes.shown[0].text;
     }
-}
-
-TEST_F(PackedImageTest, WhatCountsAsPacked) {
-    MakeZipWithTool(prefix.driveC() / "ROMS" / "GAME.ZIP", {{"x.md", "md"}});
-    for (const char* name : {"game.zip", "GAME.Zip", "GAMEZIP"}) {
-        fs::copy_file(prefix.driveC() / "ROMS" / "GAME.ZIP", prefix.driveC() / "ROMS" / name,
-                      fs::copy_options::overwrite_existing);
-    }
-    struct Case {
-        const char* image;
-        int zipSupport;
-        const char* launched;
-    };
-    const Case cases[] = {
-        {"C:\\ROMS\\game.zip", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAME.Zip", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAMEZIP", 1, "C:\\CV.TMP\\X.MD"},
-        {"C:\\ROMS\\GAME.ZIP", 0, "C:\\ROMS\\GAME.ZIP"},
-        {"C:\\ROMS\\GAME.BIN", 1, "C:\\ROMS\\GAME.BIN"},
-        {"ZIP", 1, ""},
-    };
-    for (const Case& c : cases) {
-        fs::remove(emulatorFolder / "args.txt");
-        boxes.shown.clear();
-        controls.imagePath = c.image;
-        controls.checks[CheckBox::ZipSupport] = c.zipSupport;
-        host.ChangeDirectory("C:\\");
-        launcher.Run();
-        if (*c.launched) {
-            EXPECT_EQ(LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
-        } else {
-            EXPECT_EQ(boxes.shown.size(), 1u) << "no archive named ZIP in C:\\";
-        }
-    }
-}
-
-TEST_F(PackedImageTest, ALeftoverUnpackFolderIsClearedFirst) {
-    fs::create_directories(unpack);
-    WriteFile(unpack / "GEN_CV.TMP", "old marker");
-    WriteFile(unpack / "AAA.BIN", "old image");
-    MakeZipWithTool(prefix.driveC() / "ROMS" / "NEW.ZIP", {{"zzz.bin", "new image"}});
-    controls.imagePath = "C:\\ROMS\\NEW.ZIP";
-    launcher.Run();
-    EXPECT_EQ(LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
-    EXPECT_FALSE(fs::exists(unpack / "AAA.BIN"));
 }
 
 TEST_F(PackedImageTest, ArchivePathsWithTwoBlanksInARowAndImagesWithAccentsAreUnpacked) {
@@ -307,25 +267,6 @@ TEST_F(PackedImageTest, AnUnpackFolderThatCannotBePreparedIsReported) {
     fs::permissions(unpack / "LOCKED.BIN", fs::perms::owner_read);
     launcher.Run();
     ExpectUnpackFailure("read-only");
-}
-
-TEST_F(PackedImageTest, QuitClearsTheUnpackFolderOrReportsAndStillSaves) {
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended) << "no unpack folder: nothing to do";
-    EXPECT_TRUE(boxes.shown.empty());
-
-    fs::create_directories(unpack);
-    WriteFile(unpack / "GEN_CV.TMP", "marker");
-    WriteFile(unpack / "GAME.BIN", "image");
-    launcher.Quit();
-    EXPECT_FALSE(fs::exists(unpack));
-
-    fs::create_directories(unpack / "SUB");
-    WriteFile(unpack / "GEN_CV.TMP", "marker");
-    fs::remove(prefix.driveC() / "Cartivo.ini");
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("C:\\CV.TMP"), std::string::npos);
-    EXPECT_TRUE(fs::exists(prefix.driveC() / "Cartivo.ini")) << "the settings are still saved";
 }
 
 // The unpacker's staging folders in the unpack folder.

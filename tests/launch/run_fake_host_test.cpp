@@ -1,157 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/launch/fake_launcher_fixture.h"
+#include "tests/launch/run_cases.h"
 
 namespace cartivo::test {
 namespace {
 
 using host::HostErrorNumber;
-using launch::CheckBox;
 
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, RunCases, FakeLauncher);
+
+// Runs that only the fake host can stage: recorded starts and changes, and failures where the
+// test asks for them.
 class RunOnFakeHost : public FakeLauncherTest {
 protected:
     RunOnFakeHost() { controls.language = "1 - USA text in game"; }
-
-    // The one start of the Run, or a failure when there was none or more.
-    StartedProgram OnlyStart() {
-        EXPECT_EQ(host.started.size(), 1u);
-        return host.started.empty() ? StartedProgram{} : host.started.back();
-    }
 };
-
-TEST_F(RunOnFakeHost, StartsTheEmulatorByItsBareNameInItsOwnFolderAndNeverWatchesIt) {
-    host.AddFile("C:\\SEGA\\GENEM\\GENEM.EXE", "emulator");
-    controls.emulatorPath = "c:\\sega\\genem\\GENEM.EXE";
-    controls.imagePath = "C:\\ROMS\\GAME.BIN";
-    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 1}};
-    controls.language = "2 - Japanese text in game";
-    controls.frames = 10;
-    launcher.Run();
-    EXPECT_TRUE(boxes.shown.empty());
-    const StartedProgram start = OnlyStart();
-    EXPECT_EQ(start.commandLine,
-              "genem.exe -nosound -japan -frame 10 -z80 -nojoy C:\\ROMS\\GAME.BIN");
-    EXPECT_EQ(start.directory, "C:\\SEGA\\GENEM");
-    EXPECT_EQ(start.style, host::WindowStyle::Normal);
-    EXPECT_EQ(start.errors, host::ErrorOutput::Inherit);
-    EXPECT_EQ(start.followUp, host::TaskFollowUp::Detached);
-    EXPECT_EQ(host.TaskCount(), 0u);
-    EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
-    EXPECT_TRUE(host.changes.empty()) << "a native emulator opens the image where it is";
-}
-
-TEST_F(RunOnFakeHost, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
-    struct Case {
-        const char* folder;
-        const char* file;
-        const char* rebuilt;
-        const char* program;
-    };
-    const Case cases[] = {
-        {"C:\\SEGA\\GENESIS", "GENEM.EXE", "C:\\SEGA\\GENESIS\\genem.exe", "genem.exe"},
-        {"C:\\EMU\\NEW", "GENNEW.EXE", "C:\\EMU\\NEW\\gennew.exe", "gennew.exe"},
-        {"C:\\EMU\\MIXED", "GenNew.Exe", "C:\\EMU\\MIXED\\gennew.exe", "gennew.exe"},
-    };
-    for (const Case& c : cases) {
-        host.AddFile(std::string(c.folder) + "\\" + c.file, "emulator");
-        controls.emulatorPath = std::string(c.folder) + "\\" + c.file;
-        controls.imagePath = "GAME.BIN";
-        host.started.clear();
-        launcher.Run();
-        EXPECT_TRUE(boxes.shown.empty()) << c.file;
-        EXPECT_EQ(controls.emulatorPath, c.rebuilt);
-        EXPECT_EQ(OnlyStart().commandLine, std::string(c.program) + " -frame 2 -nojoy GAME.BIN");
-        EXPECT_EQ(host.CurrentDirectory(), std::string(c.folder)) << "Run stays in its folder";
-        host.ChangeDirectory("C:\\");
-    }
-}
-
-TEST_F(RunOnFakeHost, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
-    controls.emulatorPath = "";
-    launcher.Run();
-    EXPECT_EQ(controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(host.started.empty());
-}
-
-TEST_F(RunOnFakeHost, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
-    host.AddFile("C:\\EMU\\other.exe", "x");
-    host.AddFile("C:\\EMU\\mygenem.exe", "x");
-    host.AddFolder("C:\\SEGA\\genem.exe");
-    struct Case {
-        const char* path;
-        const char* directory;
-    };
-    const Case cases[] = {
-        {"C:\\SEGA\\GENESIS\\genem.exe", "C:\\SEGA\\GENESIS\\"},
-        {"C:\\SEGA\\genem.exe", "C:\\SEGA\\"},  // a folder of that name
-        {"C:\\EMU\\other.exe", "C:\\EMU\\"},
-        {"C:\\EMU\\mygenem.exe", "C:\\EMU\\"},
-        {"genem.exe", ""},
-        {"\\\\server\\share\\genem.exe", "\\\\server\\share\\"},
-        {"Q:\\genem.exe", "Q:\\"},
-    };
-    for (const Case& c : cases) {
-        boxes.shown.clear();
-        controls.emulatorPath = c.path;
-        launcher.Run();
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.path;
-        EXPECT_EQ(
-            boxes.shown[0].text,
-            std::string("GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r") + c.directory);
-        EXPECT_EQ(controls.emulatorPath, c.path);
-    }
-    EXPECT_TRUE(host.started.empty());
-    EXPECT_TRUE(host.changes.empty());
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
-}
-
-// A search for the emulator that cannot look says why; a name there as written needs no
-// listing, so the emulator starts from a folder that cannot be listed.
-TEST_F(RunOnFakeHost, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
-    host.AddFile("C:\\EMU\\GENEM.EXE", "emulator");
-    host.AddFile("C:\\NEW\\gennew.exe", "emulator");
-    host.FailOn(Operation::List, "C:\\EMU", HostErrorNumber::PermissionDenied);
-    host.FailOn(Operation::List, "C:\\NEW", HostErrorNumber::PermissionDenied);
-    controls.emulatorPath = "C:\\EMU\\GENEM.EXE";
-    launcher.Run();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Where ?...");
-    EXPECT_EQ(boxes.shown[0].style, host::box::StopIcon);
-    EXPECT_EQ(
-        boxes.shown[0].text.rfind("GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\r", 0),
-        0u)
-        << boxes.shown[0].text;
-    EXPECT_NE(boxes.shown[0].text.find("error 70"), std::string::npos) << boxes.shown[0].text;
-    EXPECT_TRUE(host.started.empty());
-    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\GENEM.EXE");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
-
-    boxes.shown.clear();
-    controls.emulatorPath = "C:\\NEW\\gennew.exe";
-    launcher.Run();
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
-    EXPECT_EQ(OnlyStart().commandLine, "gennew.exe -frame 2 -nojoy ");
-}
-
-TEST_F(RunOnFakeHost, AFailedStartIsReportedAndEveryDriveIsPutBack) {
-    host.AddFile("C:\\EMU\\genem.exe", "emulator");
-    host.AddFolder("C:\\GAMES");
-    host.AddDrive('D');
-    host.AddFolder("D:\\WORK");
-    host.ChangeDirectory("C:\\GAMES");
-    host.ChangeDirectory("D:\\WORK");
-    host.ChangeDrive("D:");
-    host.FailOn(Operation::Start, "genem.exe", HostErrorNumber::PermissionDenied);
-    controls.emulatorPath = "C:\\EMU\\genem.exe";
-    launcher.Run();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Run");
-    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
-        << boxes.shown[0].text;
-    EXPECT_EQ(host.CurrentDirectory(), "D:\\WORK");
-    host.ChangeDrive("C:");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\GAMES") << "the emulator's drive is put back too";
-}
 
 class DosRunOnFakeHost : public RunOnFakeHost {
 protected:

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tests/launch/launcher_fixture.h"
+#include "tests/launch/run_cases.h"
 #include "tests/support/child_check.h"
 
 namespace fs = std::filesystem;
@@ -12,89 +13,13 @@ namespace {
 
 using launch::CheckBox;
 
+INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, RunCases, RealLauncher);
+
+// Runs that need the real host: started programs, DOSBox, file modes and process limits.
 class RunTest : public LauncherTest {
 protected:
     RunTest() { controls.language = "1 - USA text in game"; }
-
-    void ExpectNotFound(const std::string& directory) {
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text,
-                  "GENEM.EXE or GENNEW.EXE Not found ! Check your path !\r" + directory);
-        EXPECT_EQ(boxes.shown[0].style, 16);
-        EXPECT_EQ(boxes.shown[0].title, "Where ?...");
-        EXPECT_EQ(host.TaskCount(), 0u);
-        EXPECT_EQ(host.CurrentDirectory(), "C:\\");
-    }
 };
-
-TEST_F(RunTest, StartsGenemByItsBareNameInItsOwnDirectory) {
-    const fs::path folder = MakeEmulator("C:\\sega\\genem", "genem.exe");
-    controls.emulatorPath = "c:\\sega\\genem\\genem.exe";
-    controls.imagePath = "C:\\ROMS\\GAME.BIN";
-    controls.checks = {{CheckBox::NoSound, 1}, {CheckBox::Z80On, 1}};
-    controls.language = "2 - Japanese text in game";
-    controls.frames = 10;
-    launcher.Run();
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(RecordedRun(folder),
-              (std::vector<std::string>{"-nosound", "-japan", "-frame", "10", "-z80", "-nojoy",
-                                        "C:\\ROMS\\GAME.BIN", folder.string()}));
-    EXPECT_EQ(StartedAs(folder), "genem.exe") << "started by its bare name, not its full path";
-    EXPECT_EQ(controls.emulatorPath, "c:\\sega\\genem\\genem.exe");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\sega\\genem");
-}
-
-TEST_F(RunTest, EmulatorNamesMatchInAnyLetterCaseAndAreWrittenBackInLowerCase) {
-    struct Case {
-        const char* folder;
-        const char* file;
-        const char* rebuilt;
-        const char* program;
-    };
-    const Case cases[] = {
-        {"C:\\SEGA\\GENESIS", "GENEM.EXE", "C:\\SEGA\\GENESIS\\genem.exe", "genem.exe"},
-        {"C:\\EMU\\NEW", "GENNEW.EXE", "C:\\EMU\\NEW\\gennew.exe", "gennew.exe"},
-        {"C:\\EMU\\MIXED", "GenNew.Exe", "C:\\EMU\\MIXED\\gennew.exe", "gennew.exe"},
-    };
-    for (const Case& c : cases) {
-        const fs::path folder = MakeEmulator(c.folder, c.file);
-        controls.emulatorPath = std::string(c.folder) + "\\" + c.file;
-        controls.imagePath = "GAME.BIN";
-        launcher.Run();
-        EXPECT_TRUE(boxes.shown.empty()) << c.file;
-        EXPECT_EQ(controls.emulatorPath, c.rebuilt);
-        EXPECT_EQ(RecordedRun(folder).front(), "-frame") << c.file;
-        EXPECT_EQ(StartedAs(folder), c.program) << "started by its bare name, not its full path";
-        EXPECT_EQ(host.CurrentDirectory(), std::string(c.folder));
-        host.ChangeDirectory("C:\\");
-    }
-}
-
-TEST_F(RunTest, AMissingOrUnknownEmulatorIsReportedAndNothingStarts) {
-    MakeEmulator("C:\\EMU", "other.exe");
-    MakeEmulator("C:\\EMU", "mygenem.exe");
-    struct Case {
-        const char* path;
-        const char* directory;
-    };
-    const Case cases[] = {
-        {"C:\\SEGA\\genem.exe", "C:\\SEGA\\"},
-        {"C:\\EMU\\other.exe", "C:\\EMU\\"},
-        {"C:\\EMU\\mygenem.exe", "C:\\EMU\\"},
-        {"genem.exe", ""},
-        {"EMU\\genem.exe", "EMU\\"},
-        {"\\\\server\\share\\genem.exe", "\\\\server\\share\\"},
-        {"Q:\\genem.exe", "Q:\\"},
-        {"x", ""},
-    };
-    for (const Case& c : cases) {
-        boxes.shown.clear();
-        controls.emulatorPath = c.path;
-        launcher.Run();
-        ExpectNotFound(c.directory);
-        EXPECT_EQ(controls.emulatorPath, c.path) << "the path stays as typed";
-    }
-}
 
 // A Run of the emulator path on a host of its own, as the child's user and limits allow, the
 // limits lowered by `limit` once the host is made: each box as "title (style): text".
@@ -113,80 +38,20 @@ std::string RunIn(const fs::path& prefixPath, const std::string& emulatorPath,
     // A started emulator ends as the child's user, before the folders are given back.
     for (int i = 0; i < 3000 && host->TaskCount() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string said;
-    for (const ShownBox& box : boxes.shown)
-        said += box.title + " (" + std::to_string(box.style) + "): " + box.text + "\n";
-    return said;
+    return DescribeBoxes(boxes.shown);
 }
 
-// A search for the emulator that fails for a reason other than "no such file" says why; an
-// emulator whose name is there as written starts from a folder that cannot be listed.
-TEST_F(RunTest, AnEmulatorThatCannotBeLookedForIsNotCalledMissing) {
-    const auto noLimit = []() -> std::optional<std::string> { return std::nullopt; };
-    const struct {
-        const char* name;
-        const char* folder;
-        const char* file;
-        bool boundByModes;
-        std::function<std::optional<std::string>()> limit;
-        const char* boxes;
-    } cases[] = {
-        {"every open fails at the file limit", "Emu", "GENEM.EXE", false, UseUpTheFileLimit,
-         "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
-         "read the folder C:\\: Too many open files\n"},
-        {"another spelling in a folder that cannot be listed", "EMU", "GENEM.EXE", true, noLimit,
-         "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
-         "read the folder C:\\EMU: Permission denied\n"},
-        {"the name as written in a folder that cannot be listed", "EMU", "genem.exe", true, noLimit,
-         ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path folder = prefix.driveC() / c.folder;
-        MakeEmulator(std::string("C:\\") + c.folder, c.file);
-        fs::permissions(folder, static_cast<fs::perms>(c.boundByModes ? 0311 : 0755));
-        const auto run = [&] { return RunIn(prefix.path(), "C:\\EMU\\genem.exe", c.limit); };
-        const ChildReport report =
-            c.boundByModes ? RunBoundByModes({prefix.path()}, run) : RunInChild(run);
-        if (report.notRun)
-            GTEST_SKIP() << "needs a user whom file modes bind: " << *report.notRun;
-        EXPECT_EQ(report.report, c.boxes);
-        if (std::string(c.boxes).empty()) {
-            EXPECT_EQ(RecordedRun(folder),
-                      (std::vector<std::string>{"-frame", "2", "-nojoy", folder.string()}))
-                << "the emulator started";
-        }
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
-    }
-}
-
-TEST_F(RunTest, AnEmptyEmulatorPathOpensTheSelectorAndStopsQuietly) {
-    controls.emulatorPath = "";
-    launcher.Run();
-    EXPECT_EQ(controls.log, std::vector<std::string>{"ShowEmulatorSelector"});
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(host.TaskCount(), 0u);
-}
-
-TEST_F(RunTest, AFailedStartIsReportedAndTheDirectoriesArePutBack) {
-    fs::create_directories(prefix.driveC() / "EMU");
-    WriteFile(prefix.driveC() / "EMU" / "genem.exe", "not a program");
-    const fs::path d = prefix.AddDrive('D');
-    fs::create_directories(d / "WORK");
-    host.ChangeDirectory("D:\\WORK");
-    host.ChangeDrive("D:");
-    controls.emulatorPath = "C:\\EMU\\genem.exe";
-    launcher.Run();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].style, 16);
-    EXPECT_EQ(boxes.shown[0].text.rfind("Cannot start genem.exe in C:\\EMU\\\r", 0), 0u)
-        << boxes.shown[0].text;
-    EXPECT_NE(boxes.shown[0].text.find("neither a native program nor a DOS program"),
-              std::string::npos);
-    EXPECT_EQ(host.CurrentDirectory(), "D:\\WORK");
-    host.ChangeDrive("C:");
-    EXPECT_EQ(host.CurrentDirectory(), "C:\\");
+// A search for the emulator that fails for a reason other than "no such file" says why, here
+// when every open fails at the file limit, which only a real process reaches.
+TEST_F(RunTest, AnEmulatorThatCannotBeLookedForAtTheFileLimitIsNotCalledMissing) {
+    const fs::path folder = MakeEmulator("C:\\Emu", "GENEM.EXE");
+    const ChildReport report =
+        RunInChild([&] { return RunIn(prefix.path(), "C:\\EMU\\genem.exe", UseUpTheFileLimit); });
+    if (report.notRun)
+        GTEST_SKIP() << *report.notRun;
+    EXPECT_EQ(report.report,
+              "Where ?... (16): GENEM.EXE cannot be looked for at:\rC:\\EMU\\genem.exe\rCannot "
+              "read the folder C:\\: Too many open files\n");
 }
 
 TEST_F(RunTest, TheDosEmulatorRunsInDosBoxWithTheCommandLine) {

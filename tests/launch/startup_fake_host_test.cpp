@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/settings_file.h"
 #include "tests/launch/fake_launcher_fixture.h"
+#include "tests/launch/startup_cases.h"
 
 namespace cartivo::test {
 namespace {
@@ -8,29 +9,11 @@ namespace {
 using host::HostErrorNumber;
 using launch::CheckBox;
 
-const char* const kDefaultFile =
-    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
-    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n";
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeHost, StartupCases, FakeLauncher);
 
+// Start-ups that only the fake host can stage: failures where the test asks for them, and the
+// changes recorded.
 class StartupOnFakeHost : public FakeLauncherTest {};
-
-TEST_F(StartupOnFakeHost, FirstStartWritesTheDefaultFileAndNothingElse) {
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
-    EXPECT_EQ(host.changes, std::vector<std::string>{"write C:\\Cartivo.ini"});
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
-    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
-    EXPECT_EQ(host.endCount, 0);
-}
-
-TEST_F(StartupOnFakeHost, DecliningToCreateTheFileEndsWithNothingWritten) {
-    boxes.answers = {host::box::PressedCancel};
-    EXPECT_FALSE(launcher.LoadSettings());
-    EXPECT_EQ(host.endCount, 1);
-    EXPECT_TRUE(host.changes.empty());
-    EXPECT_TRUE(controls.log.empty());
-}
 
 TEST_F(StartupOnFakeHost, AFileThatCannotBeMadeOrReadLeavesTheDefaultsAndSaysWhy) {
     struct Case {
@@ -121,25 +104,6 @@ TEST_F(StartupOnFakeHost, SettingsThatCouldNotBeReadAreLeftAsTheyAre) {
 }
 
 // A name that is there as written needs no listing: the folder may be entered but not read.
-TEST_F(StartupOnFakeHost, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
-    const std::string theirs =
-        "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\THEIRS\\GENEM.EXE\r\n";
-    host.AddFile("C:\\THEIRS\\GENEM.EXE", "their program");
-    host.AddFile("C:\\Cartivo.ini", theirs);
-    host.SetForeign("C:\\Cartivo.ini", "another user may write into C:\\");
-    ASSERT_TRUE(launcher.LoadSettings());
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].title, "Cartivo.ini");
-    EXPECT_EQ(boxes.shown[0].text,
-              "Cartivo will not read Cartivo.ini in C:\\: it could name another user's program as "
-              "the emulator.\ranother user may write into C:\\\rThe default settings are used, "
-              "and Quit leaves Cartivo.ini as it is.");
-    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
-    EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
-    EXPECT_TRUE(host.changes.empty()) << host.changes.front();
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), theirs);
-}
-
 TEST_F(StartupOnFakeHost, ASettingsFileThereAsWrittenIsReadFromAFolderThatCannotBeListed) {
     host.AddFile("C:\\EMU\\genem.exe", "emulator");
     host.AddFile("C:\\Games\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n9\r\n");
@@ -193,22 +157,8 @@ TEST_F(StartupOnFakeHost, ControlsAreSetInOrderAndQuitWritesThemBack) {
         << "saved under the name it had";
 }
 
-TEST_F(StartupOnFakeHost, AShortFileFillsInDefaultsAndIsRewrittenWholeOnlyAtQuit) {
-    host.AddFile("C:\\EMU\\genem.exe", "emulator");
-    host.AddFile("C:\\Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(controls.frames, 256);
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_TRUE(host.changes.empty());
-    launcher.Quit();
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"),
-              "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
-              "2 - J\r\n256\r\n0\r\n0\r\n 100\r\n 100\r\n0\r\n0\r\n0\r\n");
-}
-
 TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrives) {
-    host.AddFile("C:\\Games\\Cartivo.ini", kDefaultFile);
+    host.AddFile("C:\\Games\\Cartivo.ini", kDefaultSettingsFile);
     host.AddDrive('D');
     host.AddFolder("D:\\EMU");
     host.ChangeDirectory("C:\\GAMES");
@@ -223,7 +173,7 @@ TEST_F(StartupOnFakeHost, QuitSavesIntoTheFolderOfStartUpWhereverRunLeftTheDrive
 }
 
 TEST_F(StartupOnFakeHost, AFailedSaveKeepsTheOldFileAndLetsTheUserChoose) {
-    host.AddFile("C:\\Cartivo.ini", kDefaultFile);
+    host.AddFile("C:\\Cartivo.ini", kDefaultSettingsFile);
     ASSERT_TRUE(launcher.LoadSettings());
     boxes.shown.clear();
     host.FailOn(Operation::Replace, "C:\\Cartivo.ini", HostErrorNumber::PermissionDenied);
@@ -240,7 +190,7 @@ TEST_F(StartupOnFakeHost, AFailedSaveKeepsTheOldFileAndLetsTheUserChoose) {
     boxes.answers = {host::box::PressedOk};
     EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
     EXPECT_EQ(host.endCount, 1);
-    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultFile);
+    EXPECT_EQ(host.Content("C:\\Cartivo.ini"), kDefaultSettingsFile);
     EXPECT_TRUE(host.changes.empty());
 }
 

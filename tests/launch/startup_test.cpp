@@ -6,6 +6,7 @@
 
 #include "launch/settings_file.h"
 #include "tests/launch/launcher_fixture.h"
+#include "tests/launch/startup_cases.h"
 #include "tests/support/child_check.h"
 
 namespace fs = std::filesystem;
@@ -15,47 +16,10 @@ namespace {
 
 using launch::CheckBox;
 
-const char* const kDefaultFile =
-    "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SEGA\\GENESIS\\GENEM.EXE\r\n"
-    "1 - USA text in game\r\n2\r\n0\r\n0\r\n100\r\n100\r\n0\r\n0\r\n0\r\n";
+INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, StartupCases, RealLauncher);
 
+// Start-ups that need the real host: file modes, other users, native names and real folders.
 class StartupTest : public LauncherTest {};
-
-TEST_F(StartupTest, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator) {
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text,
-              "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
-              "Create new Cartivo.ini with default configuration ?");
-    EXPECT_EQ(boxes.shown[0].style, 1);
-    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
-    EXPECT_EQ(boxes.shown[1].text,
-              "GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter the good path in "
-              "Genesis Cartivo !");
-    EXPECT_EQ(boxes.shown[1].style, 16);
-    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
-
-    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
-    EXPECT_EQ(controls.language, "1 - USA text in game");
-    EXPECT_EQ(controls.frames, 2);
-    for (CheckBox box : {CheckBox::NoSound, CheckBox::Z80On, CheckBox::ZipSupport,
-                         CheckBox::FakeZ80, CheckBox::Joypad}) {
-        EXPECT_EQ(controls.Check(box), 0);
-    }
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_EQ(controls.left, 100.0f);
-    EXPECT_EQ(endCount, 0);
-}
-
-TEST_F(StartupTest, DecliningToCreateTheFileEndsWithNothingWritten) {
-    boxes.answers = {host::box::PressedCancel};
-    EXPECT_FALSE(launcher.LoadSettings());
-    EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(fs::exists(prefix.driveC() / "Cartivo.ini"));
-    EXPECT_TRUE(controls.log.empty());
-    EXPECT_EQ(boxes.shown.size(), 1u);
-}
 
 TEST_F(StartupTest, ControlsAreSetInOrderWithTheFrameThroughTen) {
     MakeEmulator("C:\\SEGA\\GENESIS", "GENEM.EXE");
@@ -73,7 +37,7 @@ TEST_F(StartupTest, ControlsAreSetInOrderWithTheFrameThroughTen) {
 }
 
 TEST_F(StartupTest, QuitWritesBackEveryFieldUnchanged) {
-    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultFile);
+    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultSettingsFile);
     ASSERT_TRUE(launcher.LoadSettings());
     controls.emulatorPath = "D:\\EMU\\gennew.exe";
     controls.language = "3 - European text in game";
@@ -103,7 +67,8 @@ TEST_F(StartupTest, QuitWritesBackEveryFieldUnchanged) {
 }
 
 TEST_F(StartupTest, AnUnmovedWindowWritesItsPositionBackAsRead) {
-    WriteFile(prefix.driveC() / "Cartivo.ini", std::string(kDefaultFile) + "a twelfth line\r\n");
+    WriteFile(prefix.driveC() / "Cartivo.ini",
+              std::string(kDefaultSettingsFile) + "a twelfth line\r\n");
     ASSERT_TRUE(launcher.LoadSettings());
     launcher.Quit();
     EXPECT_EQ(
@@ -115,7 +80,7 @@ TEST_F(StartupTest, AnUnmovedWindowWritesItsPositionBackAsRead) {
 TEST_F(StartupTest, QuitSavesIntoTheFolderOfStartUp) {
     fs::create_directories(prefix.driveC() / "Games");
     host.ChangeDirectory("C:\\GAMES");
-    WriteFile(prefix.driveC() / "Games" / "Cartivo.ini", kDefaultFile);
+    WriteFile(prefix.driveC() / "Games" / "Cartivo.ini", kDefaultSettingsFile);
     ASSERT_TRUE(launcher.LoadSettings());
     host.ChangeDirectory("C:\\");
     launcher.Quit();
@@ -145,7 +110,7 @@ TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) 
         SCOPED_TRACE(name.string());
         const fs::path folder = prefix.driveC() / name;
         fs::create_directories(folder);
-        WriteFile(folder / "Cartivo.ini", kDefaultFile);
+        WriteFile(folder / "Cartivo.ini", kDefaultSettingsFile);
         expectedFiles.push_back(folder / "Cartivo.ini");
         fs::current_path(folder);
         // The host takes its start from the process's working folder, as at a real start.
@@ -171,19 +136,6 @@ TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) 
     }
 }
 
-TEST_F(StartupTest, AShortFileFillsInDefaultsAndWritesNothingUntilQuit) {
-    MakeEmulator("C:\\EMU", "genem.exe");
-    WriteFile(prefix.driveC() / "Cartivo.ini", "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-    ASSERT_TRUE(launcher.LoadSettings());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(controls.emulatorPath, "C:\\EMU\\genem.exe");
-    EXPECT_EQ(controls.frames, 256);
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_EQ(controls.Check(CheckBox::Joypad), 0);
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"),
-              "x\r\nC:\\EMU\\genem.exe\r\n2 - J\r\n999\r\n");
-}
-
 TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
     // Reading this file fails with an I/O error, whoever runs the test.
     fs::create_symlink("/proc/self/mem", prefix.driveC() / "Cartivo.ini");
@@ -197,7 +149,7 @@ TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
 }
 
 TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
-    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultFile);
+    WriteFile(prefix.driveC() / "Cartivo.ini", kDefaultSettingsFile);
     ASSERT_TRUE(launcher.LoadSettings());
     boxes.shown.clear();
     fs::permissions(prefix.driveC() / "Cartivo.ini", fs::perms::owner_read);
@@ -214,12 +166,12 @@ TEST_F(StartupTest, AFailedSaveLeavesTheOldFileAndLetsTheUserChoose) {
         << boxes.shown[0].text;
     EXPECT_EQ(boxes.shown[0].text.find("\\\\"), std::string::npos) << boxes.shown[0].text;
     EXPECT_NE(boxes.shown[0].text.find("read-only"), std::string::npos);
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultSettingsFile);
 
     boxes.answers = {host::box::PressedOk};
     EXPECT_EQ(launcher.Quit(), launch::QuitOutcome::Ended);
     EXPECT_EQ(endCount, 1);
-    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultFile);
+    EXPECT_EQ(ReadFile(prefix.driveC() / "Cartivo.ini"), kDefaultSettingsFile);
 }
 
 // A start-up and a Quit in the folder, as a user whom file modes bind, every box answered
@@ -306,7 +258,7 @@ TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
 // Records each box in the controls' log, so that boxes and control writes are one sequence.
 // A settings file names the program that Run starts: one that another user could have written,
 // or put in the place of the user's, is neither read nor written over.
-TEST_F(StartupTest, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorReplaced) {
+TEST_F(StartupTest, SettingsInAFolderOpenToAllOrOfAnotherUserAreNeitherReadNorReplaced) {
     const std::string foreignFile =
         "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SHARED\\genem.exe\r\n";
     const fs::path folder = prefix.driveC() / "Shared";

@@ -2,12 +2,16 @@
 #include "tests/support/fake_host.h"
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 #include "host/command_line.h"
 #include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
+#include "host/text_encoding.h"
 #include "host/text_lines.h"
+#include "host/unpack_staging.h"
 
 namespace cartivo::test {
 
@@ -19,6 +23,17 @@ namespace {
 bool IsHiddenName(const std::string& name) {
     return name.starts_with('.');
 }
+
+// The Linux host's limits, which the host contract holds both hosts to: the most a text file
+// holds, and the longest DOS path that DOSBox opens.
+constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
+constexpr std::size_t kDosPathLimit = 80;
+
+std::string TextFileLimitText() {
+    return std::to_string(kTextFileLimit / (1024 * 1024)) + " MiB";
+}
+
+constexpr std::array<const char*, 3> kDosProgramExtensions = {".COM", ".EXE", ".BAT"};
 
 }  // namespace
 
@@ -88,8 +103,10 @@ void FakeHost::SetForeign(const std::string& path, const std::string& reason) {
 }
 
 void FakeHost::AddUnpackerLeftover(const std::string& path) {
+    const Place place = Resolve(path);
+    if (place.components.empty() || !host::IsStagingName(place.components.back()))
+        throw std::invalid_argument("Not a name the unpacker gives its staging folder: " + path);
     AddFolder(path);
-    entries_.at(Resolve(path).Key()).unpackerLeftover = true;
 }
 
 void FakeHost::FailOn(Operation operation, const std::string& path, HostErrorNumber number) {
@@ -100,6 +117,10 @@ void FakeHost::FailOn(Operation operation, const std::string& path, HostErrorNum
 
 void FakeHost::ScriptProgram(const std::string& programWord, ScriptedProgram program) {
     scripts_[host::ToUpperAscii(programWord)] = std::move(program);
+}
+
+void FakeHost::SetProgramSearchPath(std::vector<std::string> folders) {
+    programSearchPath_ = std::move(folders);
 }
 
 bool FakeHost::Exists(const std::string& path) const {
@@ -176,6 +197,13 @@ void FakeHost::RequireFolder(const Place& place, const std::string& path) const 
     const Entry* entry = Find(place.Key());
     if (!entry || !entry->folder)
         throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + path);
+}
+
+void FakeHost::RequireWritableFolder(const std::string& folderKey, const std::string& what,
+                                     const std::string& path) const {
+    const Entry* entry = Find(folderKey);
+    if (entry && entry->readOnly)
+        throw HostError(HostErrorNumber::PermissionDenied, what + " " + path + ": it is read-only");
 }
 
 const FakeHost::Entry* FakeHost::Find(const std::string& key) const {
@@ -282,6 +310,8 @@ void FakeHost::DeleteFiles(const std::string& pattern) {
     const std::vector<Place> matches = Matching(pattern, false);
     if (matches.empty())
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + pattern);
+    // As for a user whom file modes bind: a read-only folder gives up no file.
+    RequireWritableFolder(matches.front().ParentKey(), "Cannot delete from", pattern);
     for (const Place& match : matches) {
         const Entry& entry = entries_.at(match.Key());
         if (!entry.linkTo && entry.readOnly) {
@@ -302,6 +332,7 @@ void FakeHost::MakeDirectory(const std::string& path) {
     Place parent = place;
     parent.components.pop_back();
     RequireFolder(parent, path);
+    RequireWritableFolder(parent.Key(), "Cannot make folder in", path);
     Entry folder;
     folder.folder = true;
     MakeEntry(place, folder);
@@ -313,6 +344,7 @@ void FakeHost::RemoveDirectory(const std::string& path) {
     if (const Entry* entry = Find(place.Key());
         entry && entry->linkTo && !place.components.empty()) {
         // A link in a folder's place goes alone, whatever it leads to.
+        RequireWritableFolder(place.ParentKey(), "Cannot remove folder from", path);
         entries_.erase(place.Key());
         changes.push_back("remove " + place.DosText());
         return;
@@ -324,6 +356,7 @@ void FakeHost::RemoveDirectory(const std::string& path) {
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot remove folder " + path + ": it is not empty");
     }
+    RequireWritableFolder(place.ParentKey(), "Cannot remove folder from", path);
     entries_.erase(place.Key());
     changes.push_back("remove " + place.DosText());
 }
@@ -405,39 +438,54 @@ std::vector<std::string> FakeHost::ListFiles(const std::string& path,
 }
 
 void FakeHost::Write(const Place& place, const std::string& path,
-                     const std::vector<std::string>& lines) {
+                     const std::vector<std::string>& lines, bool replace) {
     Place parent = place;
     if (parent.components.empty())
         throw HostError(HostErrorNumber::PathFileAccessError, "Cannot write " + path);
     parent.components.pop_back();
     RequireFolder(parent, path);
-    const auto existing = entries_.find(place.Key());
-    if (existing != entries_.end()) {
-        if (existing->second.folder) {
-            throw HostError(HostErrorNumber::PathFileAccessError,
-                            "Cannot write " + path + ": it is a folder");
-        }
-        if (existing->second.readOnly) {
-            throw HostError(HostErrorNumber::PermissionDenied,
-                            "Cannot write " + path + ": it is read-only");
-        }
-        // A link keeps leading where it did: the text goes into its file.
-        const std::optional<std::string> file = FinalFile(place.Key());
-        entries_.at(file.value_or(place.Key())).content = host::JoinLines(lines);
+    const Entry* existing = Find(place.Key());
+    const std::optional<std::string> file = FinalFile(place.Key());
+    if (existing && existing->folder) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path + ": it is a folder");
+    }
+    if (existing && existing->linkTo && !replace) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path + ": it is a link, and a new file is never " +
+                            "written through one");
+    }
+    if (file && entries_.at(*file).readOnly) {
+        throw HostError(HostErrorNumber::PermissionDenied,
+                        "Cannot write " + path + ": it is read-only");
+    }
+    // A link keeps leading where it did: the new text goes into its file, in that file's folder.
+    if (!file)
+        RequireWritableFolder(parent.Key(), "Cannot write in the folder of", path);
+    std::string text = host::JoinLines(lines);
+    if (text.size() > kTextFileLimit) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot write " + path + ": its text would hold more than " +
+                            TextFileLimitText() + ", more than a text file is read");
+    }
+    if (file) {
+        entries_.at(*file).content = std::move(text);
     } else {
-        Entry file;
-        file.content = host::JoinLines(lines);
-        MakeEntry(place, file);
+        // A link that leads nowhere gives its place to the new file.
+        Entry made;
+        made.content = std::move(text);
+        entries_.erase(place.Key());
+        MakeEntry(place, made);
     }
     changes.push_back("write " + place.DosText());
 }
 
 void FakeHost::WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
-    Write(Resolve(path, Operation::Write), path, lines);
+    Write(Resolve(path, Operation::Write), path, lines, false);
 }
 
 void FakeHost::ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
-    Write(Resolve(path, Operation::Replace), path, lines);
+    Write(Resolve(path, Operation::Replace), path, lines, true);
 }
 
 std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
@@ -455,7 +503,21 @@ std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
     const std::optional<std::string> file = FinalFile(place.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
-    return host::SplitLines(entries_.at(*file).content, lineLimit);
+    std::string content = entries_.at(*file).content;
+    // Beyond the limit only the lines that end within it are read.
+    const bool cut = content.size() > kTextFileLimit;
+    if (cut)
+        content.resize(kTextFileLimit);
+    if (const std::optional<host::Utf16Order> order = host::Utf16OrderOf(content))
+        content = host::Utf16ToUtf8(std::string_view(content).substr(2), *order);
+    const std::vector<std::string> lines = host::SplitLines(
+        content, lineLimit, cut ? host::UnendedLine::Drop : host::UnendedLine::Keep);
+    if (cut && lines.size() < lineLimit) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot read " + path + ": it holds more than " + TextFileLimitText() +
+                            " within the lines asked for");
+    }
+    return lines;
 }
 
 host::Host::Folder FakeHost::CurrentFolder() const {
@@ -478,14 +540,20 @@ void FakeHost::ReplaceTextFileIn(const Folder& folder, const std::string& name,
     if (const Entry* entry = Find(place.Key()))
         place.components.back() = entry->name;
     ThrowIfFailing(Operation::Replace, place.Key(), path);
-    Write(place, path, lines);
+    Write(place, path, lines, true);
 }
 
 void FakeHost::ClearFolder(const std::string& path) {
+    if (Resolve(path).components.empty()) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot remove the root folder " + path);
+    }
     if (IsLink(path)) {
         RemoveDirectory(path);
         return;
     }
+    if (Exists(path) && !IsFolder(path))
+        throw HostError(HostErrorNumber::PathNotFound, "Cannot clear " + path + ": not a folder");
     const std::string files = host::JoinDosPath(path, "*.*");
     if (FindFirstFile(files).empty())
         return;
@@ -494,7 +562,8 @@ void FakeHost::ClearFolder(const std::string& path) {
     for (const std::string& name : Children(place.Key())) {
         Place child = place;
         child.components.push_back(name);
-        if (!Find(child.Key())->unpackerLeftover)
+        // The unpacker makes a real folder; a link or a file of that name is someone else's.
+        if (!host::IsStagingName(name) || !Find(child.Key())->folder)
             continue;
         const std::string key = child.Key();
         std::erase_if(entries_, [&](const auto& entry) {
@@ -505,6 +574,36 @@ void FakeHost::ClearFolder(const std::string& path) {
     RemoveDirectory(path);
 }
 
+std::string FakeHost::FindProgram(const std::string& programWord) const {
+    std::vector<std::string> folders;
+    std::string name = programWord;
+    if (programWord.find_first_of("\\/:") != std::string::npos) {
+        const Place place = Resolve(programWord);
+        if (place.components.empty())
+            throw HostError(HostErrorNumber::FileNotFound, "Program " + programWord + " not found");
+        name = place.written.back();
+        Place folder = place;
+        folder.components.pop_back();
+        folders.push_back(folder.DosText());
+    } else {
+        folders.push_back(CurrentDirectory());
+        folders.insert(folders.end(), programSearchPath_.begin(), programSearchPath_.end());
+    }
+    std::vector<std::string> names = {name};
+    if (name.find('.') == std::string::npos) {
+        for (const char* extension : kDosProgramExtensions)
+            names.push_back(name + extension);
+    }
+    for (const std::string& folder : folders) {
+        for (const std::string& candidate : names) {
+            if (const std::optional<std::string> file =
+                    FinalFile(Resolve(host::JoinDosPath(folder, candidate)).Key()))
+                return *file;
+        }
+    }
+    throw HostError(HostErrorNumber::FileNotFound, "Program " + programWord + " not found");
+}
+
 int FakeHost::StartProgram(const std::string& commandLine, host::WindowStyle style,
                            host::ErrorOutput errors, host::TaskFollowUp followUp) {
     const std::vector<std::string> words = host::SplitCommandLine(commandLine);
@@ -512,12 +611,13 @@ int FakeHost::StartProgram(const std::string& commandLine, host::WindowStyle sty
     started.push_back({commandLine, CurrentDirectory(), style, errors, followUp});
     ThrowIfFailing(Operation::Start, word, commandLine);
 
+    if (word.empty())
+        throw HostError(HostErrorNumber::BadFileName, "Empty command line");
     ScriptedProgram program;
-    if (const auto script = scripts_.find(word); script != scripts_.end()) {
+    if (const auto script = scripts_.find(word); script != scripts_.end())
         program = script->second;
-    } else if (word.empty() || !FinalFile(Resolve(word).Key())) {
-        throw HostError(HostErrorNumber::FileNotFound, "Program not found: " + commandLine);
-    }
+    else
+        FindProgram(words.front());
     if (program.work)
         program.work(*this, commandLine);
     const int task = nextTask_++;
@@ -530,7 +630,7 @@ std::optional<host::TaskEnd> FakeHost::WaitForTask(int task, std::chrono::millis
     waitLimits.push_back(limit);
     const auto found = tasks_.find(task);
     if (found == tasks_.end())
-        throw HostError(HostErrorNumber::DeviceIoError, "No such task");
+        throw std::logic_error("No such task: " + std::to_string(task));
     if (found->second.program.hangs)
         return std::nullopt;
     const host::TaskEnd end = found->second.program.end;
@@ -541,7 +641,7 @@ std::optional<host::TaskEnd> FakeHost::WaitForTask(int task, std::chrono::millis
 host::TaskEnd FakeHost::StopTask(int task) {
     const auto found = tasks_.find(task);
     if (found == tasks_.end())
-        throw HostError(HostErrorNumber::DeviceIoError, "No such task");
+        throw std::logic_error("No such task: " + std::to_string(task));
     stopped.push_back(task);
     host::TaskEnd end = found->second.program.end;
     tasks_.erase(found);
@@ -553,6 +653,13 @@ std::size_t FakeHost::TaskCount() const {
 }
 
 namespace {
+
+// The Linux host keeps a lock as a file in its prefix: a name that could lead out of it is
+// refused.
+void RequireLockName(const std::string& name) {
+    if (name.empty() || name.starts_with('.') || name.find('/') != std::string::npos)
+        throw HostError(HostErrorNumber::BadFileName, "Bad lock name: " + name);
+}
 
 class FakeLock final : public host::HostLock {
 public:
@@ -569,12 +676,14 @@ private:
 
 std::unique_ptr<host::HostLock> FakeHost::TryLock(const std::string& name,
                                                   const std::string& note) {
+    RequireLockName(name);
     if (!heldLocks->emplace(name, note).second)
         return nullptr;
     return std::make_unique<FakeLock>(heldLocks, name);
 }
 
 std::optional<std::string> FakeHost::LockNote(const std::string& name) const {
+    RequireLockName(name);
     const auto held = heldLocks->find(name);
     if (held == heldLocks->end() || held->second.empty())
         return std::nullopt;
@@ -590,26 +699,34 @@ void FakeHost::NotifyTaskFailures(std::function<void()> /*notice*/) {}
 
 bool FakeHost::IsDosProgram(const std::string& programPath) const {
     try {
-        const std::optional<std::string> file = FinalFile(Resolve(programPath).Key());
-        return file && entries_.at(*file).dosProgram;
+        return entries_.at(FindProgram(programPath)).dosProgram;
     } catch (const HostError&) {
-        return false;
+        return false;  // no program at all: starting it says why
     }
 }
 
 bool FakeHost::DosCanOpen(const std::string& path) const {
     try {
         const Place place = Resolve(path);
-        return drives_.at(place.drive).dosReaches &&
+        // Z: is DOSBox's own drive.
+        return place.drive != 'Z' && drives_.at(place.drive).dosReaches &&
                std::all_of(place.components.begin(), place.components.end(),
-                           [](const std::string& name) { return host::IsShortName(name); });
+                           [](const std::string& name) {
+                               return host::IsShortName(name) && !host::IsDosDeviceName(name);
+                           }) &&
+               place.DosText().size() <= kDosPathLimit;
     } catch (const HostError&) {
         return false;
     }
 }
 
 void FakeHost::LinkOrCopyFile(const std::string& source, const std::string& target) {
-    const std::optional<std::string> file = FinalFile(Resolve(source, Operation::Link).Key());
+    const Place from = Resolve(source, Operation::Link);
+    if (const Entry* entry = Find(from.Key()); entry && entry->folder) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot use " + source + ": it is a folder");
+    }
+    const std::optional<std::string> file = FinalFile(from.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "Cannot open " + source);
     const Place place = Resolve(target, Operation::Link);
@@ -620,6 +737,8 @@ void FakeHost::LinkOrCopyFile(const std::string& source, const std::string& targ
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot make " + target + ": it already exists");
     }
+    // As for a user whom file modes bind.
+    RequireWritableFolder(parent.Key(), "Cannot make", target);
     Entry link;
     link.linkTo = *file;
     MakeEntry(place, link);
@@ -658,6 +777,11 @@ std::string FakeHost::DosPathOfNative(const std::string& nativePath) const {
     }
     std::string dos = std::string(1, *best) + ":";
     std::string rest = nativePath.substr(bestLength);
+    // DOS text splits there, so it would name another file.
+    if (rest.find('\\') != std::string::npos) {
+        throw HostError(HostErrorNumber::BadFileName,
+                        nativePath + " has a backslash in a name, which a DOS path cannot carry.");
+    }
     std::replace(rest.begin(), rest.end(), '/', '\\');
     dos += "\\" + rest;
     const Entry* entry = Find(Resolve(dos).Key());

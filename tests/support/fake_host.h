@@ -84,8 +84,12 @@ public:
     // compared as the host resolves them; for Start it is the program word of the command.
     void FailOn(Operation operation, const std::string& path, host::HostErrorNumber number);
     // The program word's behaviour (letter case ignored). A program word without a script
-    // starts when it names a file in the current directory, and ends at once with code 0.
+    // starts when it names a file as the Linux host looks for one (see SetProgramSearchPath),
+    // and ends at once with code 0.
     void ScriptProgram(const std::string& programWord, ScriptedProgram program);
+    // The folders, full DOS paths, in which a program word without a folder is looked for after
+    // the current directory, as the Linux host looks in the folders of PATH.
+    void SetProgramSearchPath(std::vector<std::string> folders);
 
     // Inspection, as the test sees the machine afterwards.
     bool Exists(const std::string& path) const;
@@ -168,9 +172,9 @@ private:
         bool folder = false;
         std::string content;
         std::optional<std::string> linkTo;  // the key of the file a link leads to
+        // A read-only folder takes no new entry and gives none away.
         bool readOnly = false;
         bool dosProgram = false;
-        bool unpackerLeftover = false;
     };
     struct Task {
         ScriptedProgram program;
@@ -191,7 +195,17 @@ private:
     // needed: the next name is not there as written.
     void RequireListingsOnTheWay(const Place& place, const std::string& path) const;
     std::vector<std::string> Children(const std::string& folderKey) const;
-    void Write(const Place& place, const std::string& path, const std::vector<std::string>& lines);
+    // Writes over the file where it lies; `replace` writes through a link into its file, or in
+    // the place of a link that leads nowhere, where a plain write refuses any link.
+    void Write(const Place& place, const std::string& path, const std::vector<std::string>& lines,
+               bool replace);
+    // Refuses a new entry in, or the removal of one from, a read-only folder.
+    void RequireWritableFolder(const std::string& folderKey, const std::string& what,
+                               const std::string& path) const;
+    // The key of the file the program word names, looked for as the Linux host looks: the word
+    // as written, then with .COM, .EXE and .BAT when it has no extension, in its own folder
+    // when it names one, else in the current directory and then the search path's folders.
+    std::string FindProgram(const std::string& programWord) const;
     void MakeEntry(const Place& place, Entry entry);
 
     host::MessageBoxPresenter* boxes_;
@@ -203,6 +217,7 @@ private:
     std::map<char, std::vector<std::string>> currentDirectories_;
     std::map<std::pair<Operation, std::string>, host::HostErrorNumber> failures_;
     std::map<std::string, ScriptedProgram> scripts_;
+    std::vector<std::string> programSearchPath_;
     std::map<int, Task> tasks_;
     int nextTask_ = 1;
 };

@@ -43,4 +43,12 @@ public:
     int mostOpen = 0;  // of boxes up at one time
 };
 
+// Each box as a line "title (style): text", for a report that is compared whole.
+inline std::string DescribeBoxes(const std::vector<ShownBox>& boxes) {
+    std::string said;
+    for (const ShownBox& box : boxes)
+        said += box.title + " (" + std::to_string(box.style) + "): " + box.text + "\n";
+    return said;
+}
+
 }  // namespace cartivo::test

@@ -56,6 +56,43 @@ fs::path TempPrefix::AddDrive(char letter, std::optional<fs::path> target) {
     return folder;
 }
 
+namespace {
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+fs::path TempPrefix::NativeOf(const std::string& dosPath) const {
+    if (dosPath.size() < 2 || dosPath[1] != ':')
+        throw std::invalid_argument("Not a full DOS path: " + dosPath);
+    const fs::path entry = path_ / "dosdevices" / (LowerAscii(dosPath.substr(0, 1)) + ":");
+    const fs::path target = fs::read_symlink(entry);
+    fs::path native =
+        (target.is_absolute() ? target : entry.parent_path() / target).lexically_normal();
+    std::stringstream names(dosPath.substr(2));
+    for (std::string name; std::getline(names, name, '\\');) {
+        if (name.empty())
+            continue;
+        std::string spelt = name;
+        std::error_code error;
+        for (const auto& present : fs::directory_iterator(native, error)) {
+            const std::string presentName = present.path().filename().string();
+            if (presentName == name) {
+                spelt = name;
+                break;
+            }
+            if (LowerAscii(presentName) == LowerAscii(name))
+                spelt = presentName;
+        }
+        native /= spelt;
+    }
+    return native;
+}
+
 void WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -20,6 +20,9 @@ public:
     std::filesystem::path driveC() const { return path_ / "drive_c"; }
     // Maps the letter to a new folder (or to target when given) and returns the folder.
     std::filesystem::path AddDrive(char letter, std::optional<std::filesystem::path> target = {});
+    // The native path of a full DOS path ("C:\\GAMES\\X.BIN") through the drive's folder: each
+    // name spelt as an entry there spells it, ignoring letter case, or as written when none does.
+    std::filesystem::path NativeOf(const std::string& dosPath) const;
 
 private:
     std::filesystem::path path_;
