@@ -29,7 +29,9 @@ class TextBox;
 
 // The main window "Cartivo": its controls hold every option while the launcher runs, and it is
 // the launcher's desktop: its boxes go to the presenter, which must outlive the window.
-class MainWindow final : public PeriodWindow, public launch::LauncherControls, public host::Desktop {
+class MainWindow final : public PeriodWindow,
+                         public launch::LauncherControls,
+                         public host::Desktop {
     Q_OBJECT
 
 public:

@@ -16,6 +16,7 @@
 #include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/host_limits.h"
 #include "host/linux/drive_map.h"
 #include "host/linux/end_reports.h"
 #include "host/linux/native_error.h"
@@ -34,9 +35,6 @@ namespace {
 // DOS passes the program at most this many bytes of command tail, and cuts the rest silently.
 constexpr std::size_t kDosTailLimit = 126;
 
-// The longest full path, drive and backslashes included, that a DOS program in DOSBox 0.74
-// opens: found by trying, 80 characters open, 82 never do (81 only when given whole).
-constexpr std::size_t kDosPathLimit = 80;
 // The longest current folder, "C:\" included, from which DOSBox 0.74 starts a program: 70
 // characters do, 71 never (DOSBox ends without starting it, and says nothing).
 constexpr std::size_t kDosFolderLimit = 70;

@@ -18,6 +18,7 @@
 #include "host/command_line.h"
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/host_limits.h"
 #include "host/linux/drive_map.h"
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
@@ -36,8 +37,6 @@ namespace cartivo::host {
 
 namespace {
 
-constexpr std::array<const char*, 3> kDosExtensions = {".COM", ".EXE", ".BAT"};
-
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
     const std::optional<std::string> spelling = FindSpelling(folder, name, IsRegularFile);
     return spelling ? std::optional<fs::path>(folder / *spelling) : std::nullopt;
@@ -46,7 +45,7 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
 std::vector<std::string> CandidateNames(const std::string& name) {
     std::vector<std::string> names = {name};
     if (name.find('.') == std::string::npos) {
-        for (const char* extension : kDosExtensions)
+        for (const char* extension : kDosProgramExtensions)
             names.push_back(name + extension);
     }
     return names;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/host_error.h"
+#include "host/host_limits.h"
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/unique_fd.h"
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 namespace cartivo::host {
 
 namespace {
-
-// Settings and other text files stay far below this; a larger one is not one of ours, and a
-// link to an endless source must not be read until memory runs out.
-constexpr std::size_t kTextFileLimit = std::size_t{4} * 1024 * 1024;
-
-std::string TextFileLimitText() {
-    return std::to_string(kTextFileLimit / (std::size_t{1024} * 1024)) + " MiB";
-}
 
 // The text of a file, refused when it could not be read back: the writer keeps the reader's
 // limit, so what was written is read at the next start.

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "launch/launch_settings.h"
 #include "launch/options.h"
 #include "launch/settings_file.h"
@@ -62,7 +63,9 @@ struct SettingsPlace {
     SettingsPlace() { std::filesystem::current_path(workingFolder); }
     std::filesystem::path workingFolder = std::filesystem::current_path();
     cartivo::test::TempPrefix prefix;
-    cartivo::host::LinuxHost host{{prefix.path(), std::nullopt}};
+    std::unique_ptr<cartivo::host::Host> madeHost =
+        cartivo::host::MakeHost({prefix.path(), std::nullopt});
+    cartivo::host::Host& host = *madeHost;
 };
 
 }  // namespace

@@ -594,20 +594,19 @@ TYPED_TEST(HostContract, DosOpensShortNamesOnItsDrivesUpToEightyCharacters) {
 // each folder of the search path in turn, where a later folder never wins over an earlier one.
 TYPED_TEST(HostContract, ProgramsAreFoundInTheCurrentFolderThenTheSearchPathByExtension) {
     auto& host = this->subject;
-    auto& machine = this->machine;
-    machine.AddProgram("C:\\BIN\\TOOL.COM", {.dos = true});
-    machine.AddProgram("C:\\BIN\\TOOL.EXE", {.dos = false});
-    machine.AddProgram("C:\\BIN\\RUN.EXE", {.dos = false});
-    machine.AddProgram("C:\\BIN\\RUN.BAT", {.dos = true});
-    machine.AddProgram("C:\\BIN\\PLAIN", {.dos = false});
-    machine.AddProgram("C:\\BIN\\PLAIN.COM", {.dos = true});
-    machine.AddFile("C:\\BIN\\README.TXT", "no program");
-    machine.AddProgram("C:\\WORK\\GAME.EXE", {.dos = false});
-    machine.AddProgram("C:\\P1\\GAME.COM", {.dos = true});
-    machine.AddProgram("C:\\P1\\X.BAT", {.dos = false});
-    machine.AddProgram("C:\\P2\\X.COM", {.dos = true});
-    machine.AddProgram("C:\\P2\\ONLY.EXE", {.dos = true});
-    machine.SetProgramSearchPath({"C:\\P1", "C:\\P2"});
+    this->machine.AddProgram("C:\\BIN\\TOOL.COM", {.dos = true});
+    this->machine.AddProgram("C:\\BIN\\TOOL.EXE", {.dos = false});
+    this->machine.AddProgram("C:\\BIN\\RUN.EXE", {.dos = false});
+    this->machine.AddProgram("C:\\BIN\\RUN.BAT", {.dos = true});
+    this->machine.AddProgram("C:\\BIN\\PLAIN", {.dos = false});
+    this->machine.AddProgram("C:\\BIN\\PLAIN.COM", {.dos = true});
+    this->machine.AddFile("C:\\BIN\\README.TXT", "no program");
+    this->machine.AddProgram("C:\\WORK\\GAME.EXE", {.dos = false});
+    this->machine.AddProgram("C:\\P1\\GAME.COM", {.dos = true});
+    this->machine.AddProgram("C:\\P1\\X.BAT", {.dos = false});
+    this->machine.AddProgram("C:\\P2\\X.COM", {.dos = true});
+    this->machine.AddProgram("C:\\P2\\ONLY.EXE", {.dos = true});
+    this->machine.SetProgramSearchPath({"C:\\P1", "C:\\P2"});
     host.ChangeDirectory("C:\\WORK");
     const struct {
         const char* program;
@@ -677,12 +676,11 @@ TYPED_TEST(HostContract, ATaskIsKeptUntilItsEndIsTakenOrItIsStopped) {
 // they lie. A read-only file is neither written nor deleted.
 TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsItIs) {
     auto& host = this->subject;
-    auto& machine = this->machine;
-    machine.AddFile("C:\\RO\\OLD.INI", "old\r\n");
-    machine.AddFolder("C:\\RO\\EMPTY");
-    machine.AddFile("C:\\RO\\FULL\\X.BIN", "x");
-    machine.MakeReadOnly("C:\\RO");
-    machine.MakeReadOnly("C:\\DIR\\A.BIN");
+    this->machine.AddFile("C:\\RO\\OLD.INI", "old\r\n");
+    this->machine.AddFolder("C:\\RO\\EMPTY");
+    this->machine.AddFile("C:\\RO\\FULL\\X.BIN", "x");
+    this->machine.MakeReadOnly("C:\\RO");
+    this->machine.MakeReadOnly("C:\\DIR\\A.BIN");
     const struct {
         const char* call;
         std::function<void()> run;
@@ -702,15 +700,15 @@ TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsIt
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.run), c.error) << c.call;
-    EXPECT_EQ(machine.Content("C:\\RO\\OLD.INI"), "again\r\n");
-    EXPECT_EQ(machine.Content("C:\\DIR\\A.BIN"), "a");
-    EXPECT_FALSE(machine.Exists("C:\\RO\\NEW.INI"));
+    EXPECT_EQ(this->machine.Content("C:\\RO\\OLD.INI"), "again\r\n");
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\A.BIN"), "a");
+    EXPECT_FALSE(this->machine.Exists("C:\\RO\\NEW.INI"));
     EXPECT_TRUE(host.IsDirectory("C:\\RO\\EMPTY"));
     EXPECT_TRUE(host.IsDirectory("C:\\RO\\FULL")) << "its files went, the folder stays";
     EXPECT_EQ(host.FindFirstFile("C:\\RO\\FULL\\*.*"), "");
 
     // Root may delete and link in any folder; a user cannot.
-    const ChildReport run = machine.AsUserBoundByModes([&] {
+    const ChildReport run = this->machine.AsUserBoundByModes([&] {
         return ErrorOf([&] { host.DeleteFiles("C:\\RO\\OLD.INI"); }) + " " +
                ErrorOf([&] { host.LinkOrCopyFile("C:\\DIR\\B.BIN", "C:\\RO\\B.BIN"); });
     });
@@ -724,29 +722,28 @@ TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsIt
 // the text it holds.
 TYPED_TEST(HostContract, TextFilesHoldAtMostFourMiBAndUtf16IsReadAsItsText) {
     auto& host = this->subject;
-    auto& machine = this->machine;
     constexpr std::size_t kLimit = 4 * 1024 * 1024;
     const std::string line(1022, 'x');  // 1 KiB with its CR LF
     const std::vector<std::string> full(kLimit / 1024, line);
     host.WriteTextFile("C:\\FULL.TXT", full);
-    EXPECT_EQ(machine.Content("C:\\FULL.TXT").size(), kLimit);
+    EXPECT_EQ(this->machine.Content("C:\\FULL.TXT").size(), kLimit);
     EXPECT_EQ(host.ReadTextFile("C:\\FULL.TXT").size(), full.size());
     std::vector<std::string> over = full;
     over.push_back("");
     EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\FULL.TXT", over); }), "75");
     EXPECT_EQ(ErrorOf([&] { host.ReplaceTextFile("C:\\FULL.TXT", over); }), "75");
     EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\OVER.TXT", over); }), "75");
-    EXPECT_EQ(machine.Content("C:\\FULL.TXT").size(), kLimit) << "the old text stays";
-    EXPECT_FALSE(machine.Exists("C:\\OVER.TXT"));
+    EXPECT_EQ(this->machine.Content("C:\\FULL.TXT").size(), kLimit) << "the old text stays";
+    EXPECT_FALSE(this->machine.Exists("C:\\OVER.TXT"));
 
-    machine.AddFile("C:\\LONG.TXT", machine.Content("C:\\FULL.TXT") + "beyond\r\n");
+    this->machine.AddFile("C:\\LONG.TXT", this->machine.Content("C:\\FULL.TXT") + "beyond\r\n");
     EXPECT_EQ(host.ReadTextFile("C:\\LONG.TXT", 3), (std::vector<std::string>(3, line)));
     EXPECT_EQ(host.ReadTextFile("C:\\LONG.TXT", full.size()).size(), full.size());
     EXPECT_EQ(ErrorOf([&] { host.ReadTextFile("C:\\LONG.TXT"); }), "75");
 
     using namespace std::string_literals;
-    machine.AddFile("C:\\LE.TXT", "\xFF\xFE"s + "a\0\r\0\n\0\xE9\0"s);
-    machine.AddFile("C:\\BE.TXT", "\xFE\xFF"s + "\0a\0\r\0\n\0\xE9"s);
+    this->machine.AddFile("C:\\LE.TXT", "\xFF\xFE"s + "a\0\r\0\n\0\xE9\0"s);
+    this->machine.AddFile("C:\\BE.TXT", "\xFE\xFF"s + "\0a\0\r\0\n\0\xE9"s);
     for (const char* file : {"C:\\LE.TXT", "C:\\BE.TXT"})
         EXPECT_EQ(host.ReadTextFile(file), (std::vector<std::string>{"a", "\xC3\xA9"})) << file;
 }
@@ -769,27 +766,26 @@ TYPED_TEST(HostContract, OnlyAReplacementWritesThroughALink) {
 // holds no file is left as it is.
 TYPED_TEST(HostContract, ClearingAFolderTakesItsFilesAndTheUnpackersLeftoversOnly) {
     auto& host = this->subject;
-    auto& machine = this->machine;
-    machine.AddFile("C:\\CV.TMP\\GAME.BIN", "g");
-    machine.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "p");
+    this->machine.AddFile("C:\\CV.TMP\\GAME.BIN", "g");
+    this->machine.AddFile("C:\\CV.TMP\\.pkunzip-abc123\\PART.BIN", "p");
     host.ClearFolder("C:\\CV.TMP");
-    EXPECT_FALSE(machine.Exists("C:\\CV.TMP"));
+    EXPECT_FALSE(this->machine.Exists("C:\\CV.TMP"));
 
-    machine.AddFile("C:\\KEPT\\GAME.BIN", "g");
-    machine.AddFolder("C:\\KEPT\\OTHER");
-    machine.AddFile("C:\\KEPT\\.pkunzip-abc123", "a file of that name is someone else's");
+    this->machine.AddFile("C:\\KEPT\\GAME.BIN", "g");
+    this->machine.AddFolder("C:\\KEPT\\OTHER");
+    this->machine.AddFile("C:\\KEPT\\.pkunzip-abc123", "a file of that name is someone else's");
     EXPECT_EQ(ErrorOf([&] { host.ClearFolder("C:\\KEPT"); }), "75");
-    EXPECT_FALSE(machine.Exists("C:\\KEPT\\GAME.BIN"));
-    EXPECT_TRUE(machine.Exists("C:\\KEPT\\OTHER"));
-    EXPECT_TRUE(machine.Exists("C:\\KEPT\\.pkunzip-abc123"));
+    EXPECT_FALSE(this->machine.Exists("C:\\KEPT\\GAME.BIN"));
+    EXPECT_TRUE(this->machine.Exists("C:\\KEPT\\OTHER"));
+    EXPECT_TRUE(this->machine.Exists("C:\\KEPT\\.pkunzip-abc123"));
 
-    machine.AddFolder("C:\\NOFILE\\.pkunzip-abc123");
+    this->machine.AddFolder("C:\\NOFILE\\.pkunzip-abc123");
     host.ClearFolder("C:\\NOFILE");
-    EXPECT_TRUE(machine.Exists("C:\\NOFILE\\.pkunzip-abc123")) << "no file, nothing done";
+    EXPECT_TRUE(this->machine.Exists("C:\\NOFILE\\.pkunzip-abc123")) << "no file, nothing done";
 
     host.ClearFolder("C:\\NONE");
     host.ClearFolder("C:\\NONE\\DEEPER");
-    EXPECT_EQ(machine.Content("C:\\DIR\\A.BIN"), "a");
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\A.BIN"), "a");
 }
 
 // Whether someone else could have written a file; a file that is not there has nothing to

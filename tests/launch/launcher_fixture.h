@@ -168,8 +168,8 @@ public:
             RecordingControls window;
             window.language = language;
             window.emulatorPath = emulatorPath;
-            launch::Launcher launcher(*user, windowless, window);
-            launcher.Run();
+            launch::Launcher userLauncher(*user, windowless, window);
+            userLauncher.Run();
             // A started emulator ends as the child's user, before the folders are given back.
             for (int i = 0; i < 3000 && user->TaskCount() > 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -22,33 +22,31 @@ class StartupCases : public ::testing::Test, public Launcher {};
 TYPED_TEST_SUITE_P(StartupCases);
 
 TYPED_TEST_P(StartupCases, FirstStartCreatesTheDefaultFileAndWarnsAboutTheEmulator) {
-    auto& boxes = this->boxes;
-    auto& controls = this->controls;
     ASSERT_TRUE(this->launcher.LoadSettings());
     EXPECT_EQ(this->Content("C:\\Cartivo.ini"), kDefaultSettingsFile);
     this->ExpectChanges({"write C:\\Cartivo.ini"});
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text,
+    ASSERT_EQ(this->boxes.shown.size(), 2u);
+    EXPECT_EQ(this->boxes.shown[0].text,
               "Cartivo.ini not found !\rMust be in the same directory of Genesis Cartivo !\r"
               "Create new Cartivo.ini with default configuration ?");
-    EXPECT_EQ(boxes.shown[0].style, 1);
-    EXPECT_EQ(boxes.shown[0].title, "Ouch!");
-    EXPECT_EQ(boxes.shown[1].text,
+    EXPECT_EQ(this->boxes.shown[0].style, 1);
+    EXPECT_EQ(this->boxes.shown[0].title, "Ouch!");
+    EXPECT_EQ(this->boxes.shown[1].text,
               "GENEM.EXE not found at:\rC:\\SEGA\\GENESIS\\GENEM.EXE\rEnter the good path in "
               "Genesis Cartivo !");
-    EXPECT_EQ(boxes.shown[1].style, 16);
-    EXPECT_EQ(boxes.shown[1].title, "Check your config !");
+    EXPECT_EQ(this->boxes.shown[1].style, 16);
+    EXPECT_EQ(this->boxes.shown[1].title, "Check your config !");
 
-    EXPECT_EQ(controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
-    EXPECT_EQ(controls.language, "1 - USA text in game");
-    EXPECT_EQ(controls.frames, 2);
+    EXPECT_EQ(this->controls.emulatorPath, "C:\\SEGA\\GENESIS\\GENEM.EXE");
+    EXPECT_EQ(this->controls.language, "1 - USA text in game");
+    EXPECT_EQ(this->controls.frames, 2);
     for (launch::CheckBox box :
          {launch::CheckBox::NoSound, launch::CheckBox::Z80On, launch::CheckBox::ZipSupport,
           launch::CheckBox::FakeZ80, launch::CheckBox::Joypad}) {
-        EXPECT_EQ(controls.Check(box), 0);
+        EXPECT_EQ(this->controls.Check(box), 0);
     }
-    EXPECT_EQ(controls.top, 100.0f);
-    EXPECT_EQ(controls.left, 100.0f);
+    EXPECT_EQ(this->controls.top, 100.0f);
+    EXPECT_EQ(this->controls.left, 100.0f);
     EXPECT_EQ(this->EndCount(), 0);
 }
 

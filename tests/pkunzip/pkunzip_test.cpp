@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "host/dos_name.h"
 #include "host/dos_path.h"
-#include "host/linux/linux_host.h"
+#include "host/host_setup.h"
 #include "pkunzip/arguments.h"
 #include "pkunzip/entry_names.h"
 #include "pkunzip/unpack.h"
@@ -49,7 +50,9 @@ protected:
     }
 
     TempPrefix prefix;
-    host::LinuxHost host{{prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}}};
+    std::unique_ptr<host::Host> madeHost =
+        host::MakeHost({prefix.path(), std::vector<fs::path>{CARTIVO_BIN_DIR}});
+    host::Host& host = *madeHost;
     fs::path roms = prefix.driveC() / "ROMS";
     fs::path out = prefix.driveC() / "OUT";
 };

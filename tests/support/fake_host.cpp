@@ -9,6 +9,7 @@
 #include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
+#include "host/host_limits.h"
 #include "host/text_encoding.h"
 #include "host/text_lines.h"
 #include "host/unpack_staging.h"
@@ -23,17 +24,6 @@ namespace {
 bool IsHiddenName(const std::string& name) {
     return name.starts_with('.');
 }
-
-// The Linux host's limits, which the host contract holds both hosts to: the most a text file
-// holds, and the longest DOS path that DOSBox opens.
-constexpr std::size_t kTextFileLimit = 4 * 1024 * 1024;
-constexpr std::size_t kDosPathLimit = 80;
-
-std::string TextFileLimitText() {
-    return std::to_string(kTextFileLimit / (1024 * 1024)) + " MiB";
-}
-
-constexpr std::array<const char*, 3> kDosProgramExtensions = {".COM", ".EXE", ".BAT"};
 
 }  // namespace
 
@@ -463,10 +453,10 @@ void FakeHost::Write(const Place& place, const std::string& path,
     if (!file)
         RequireWritableFolder(parent.Key(), "Cannot write in the folder of", path);
     std::string text = host::JoinLines(lines);
-    if (text.size() > kTextFileLimit) {
+    if (text.size() > host::kTextFileLimit) {
         throw HostError(HostErrorNumber::PathFileAccessError,
                         "Cannot write " + path + ": its text would hold more than " +
-                            TextFileLimitText() + ", more than a text file is read");
+                            host::TextFileLimitText() + ", more than a text file is read");
     }
     if (file) {
         entries_.at(*file).content = std::move(text);
@@ -505,17 +495,17 @@ std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
     std::string content = entries_.at(*file).content;
     // Beyond the limit only the lines that end within it are read.
-    const bool cut = content.size() > kTextFileLimit;
+    const bool cut = content.size() > host::kTextFileLimit;
     if (cut)
-        content.resize(kTextFileLimit);
+        content.resize(host::kTextFileLimit);
     if (const std::optional<host::Utf16Order> order = host::Utf16OrderOf(content))
         content = host::Utf16ToUtf8(std::string_view(content).substr(2), *order);
     const std::vector<std::string> lines = host::SplitLines(
         content, lineLimit, cut ? host::UnendedLine::Drop : host::UnendedLine::Keep);
     if (cut && lines.size() < lineLimit) {
         throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot read " + path + ": it holds more than " + TextFileLimitText() +
-                            " within the lines asked for");
+                        "Cannot read " + path + ": it holds more than " +
+                            host::TextFileLimitText() + " within the lines asked for");
     }
     return lines;
 }
@@ -591,7 +581,7 @@ std::string FakeHost::FindProgram(const std::string& programWord) const {
     }
     std::vector<std::string> names = {name};
     if (name.find('.') == std::string::npos) {
-        for (const char* extension : kDosProgramExtensions)
+        for (const char* extension : host::kDosProgramExtensions)
             names.push_back(name + extension);
     }
     for (const std::string& folder : folders) {
@@ -714,7 +704,7 @@ bool FakeHost::DosCanOpen(const std::string& path) const {
                            [](const std::string& name) {
                                return host::IsShortName(name) && !host::IsDosDeviceName(name);
                            }) &&
-               place.DosText().size() <= kDosPathLimit;
+               place.DosText().size() <= host::kDosPathLimit;
     } catch (const HostError&) {
         return false;
     }
