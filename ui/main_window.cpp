@@ -207,14 +207,14 @@ void MainWindow::WatchTaskFailures() {
 void MainWindow::ShowTaskFailures() {
     // One box at a time: a failure that comes while one of ours is up is taken once it closes,
     // and one that finds another box or modal window up waits for it to close.
-    if (reportingTaskFailures_ || ending_)
+    if (reportingTaskFailures_ || Ending())
         return;
     if (QApplication::activeModalWidget()) {
         taskFailuresWaiting_->start();
         return;
     }
     reportingTaskFailures_ = true;
-    for (std::vector<std::string> texts = host_.TakeTaskFailures(); !texts.empty() && !ending_;
+    for (std::vector<std::string> texts = host_.TakeTaskFailures(); !texts.empty() && !Ending();
          texts = host_.TakeTaskFailures()) {
         for (const std::string& text : texts)
             MessageBox(text, host::box::StopIcon, "DOSBox");
@@ -225,7 +225,7 @@ void MainWindow::ShowTaskFailures() {
 bool MainWindow::Load() {
     bool loaded = false;
     Guarded("Cartivo.ini", [&] { loaded = launcher_.LoadSettings(); });
-    return loaded && !ending_;
+    return loaded && !Ending();
 }
 
 int MainWindow::MessageBox(const std::string& text, int style, const std::string& title) {
@@ -233,7 +233,6 @@ int MainWindow::MessageBox(const std::string& text, int style, const std::string
 }
 
 void MainWindow::EndProgram() {
-    ending_ = true;
     AllowClose();
     for (FileSelector* selector : {gameSelector_.get(), exeSelector_.get()}) {
         if (selector)

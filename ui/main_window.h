@@ -114,7 +114,6 @@ private:
     static constexpr WindowPlace kDesignPlace{1890.0f, 1245.0f};
     WindowPlace placeTwips_ = kDesignPlace;
     QPoint placedAt_;
-    bool ending_ = false;
     bool reportingTaskFailures_ = false;
     // Runs only while failures wait for another box or modal window to close.
     QTimer* taskFailuresWaiting_ = nullptr;

@@ -17,9 +17,9 @@ void PeriodWindow::showEvent(QShowEvent* event) {
 
 void PeriodWindow::closeEvent(QCloseEvent* event) {
     // What the window does may end the program, and so allow the close it was asked for.
-    if (!closable_)
+    if (!ending_)
         OnCloseAsked();
-    event->setAccepted(closable_);
+    event->setAccepted(ending_);
 }
 
 }  // namespace cartivo::ui

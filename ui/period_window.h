@@ -17,7 +17,8 @@ public:
     explicit PeriodWindow(Qt::WindowFlags kind);
 
     // From now on a close closes the window: the program is ending.
-    void AllowClose() { closable_ = true; }
+    void AllowClose() { ending_ = true; }
+    bool Ending() const { return ending_; }
 
 protected:
     // The desktop asked for a close while the program goes on.
@@ -27,7 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool closable_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace cartivo::ui

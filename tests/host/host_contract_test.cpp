@@ -8,8 +8,8 @@
 // - it tells a DOS program from a native one by how the test made it, not by its first bytes;
 // - it has no folders of its own programs: the unpacker is a script, whatever its folder;
 // - native paths are plain text below each drive's native folder: no links, no working folder;
-// - it never shows a box itself: MessageBox, EndProgram and ReportTaskFailures belong to the
-//   window and are held to nothing here.
+// - it never shows a box itself: MessageBox and EndProgram belong to the window, and are held
+//   to nothing here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
