@@ -42,22 +42,25 @@ cache="$cache_root/${name//:/_}"
 # Written last: a folder without it is a build that stopped half-way.
 marker="$cache/.complete"
 
-if [ -f "$marker" ]; then
-    echo "$cache"
-    exit 0
-fi
+reuse_if_built() {
+    if [ -f "$marker" ]; then
+        echo "$cache"
+        exit 0
+    fi
+}
+reuse_if_built
 
-# Debian's source packages come from where this machine's binary packages come from: each of
-# its apt sources again, as a source of sources.
+# Debian's source packages come from the same places as this machine's binary packages: its
+# own apt sources again, as deb-src entries in a file of Cartivo's.
 add_source_packages() {
     local own=/etc/apt/sources.list.d/cartivo-sources file
     local entries="" lines=""
     for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && [ "$file" != "$own.sources" ] || continue
+        [[ -f $file && $file != "$own.sources" ]] || continue
         entries+="$(sed -E 's/^Types:.*/Types: deb-src/' "$file")"$'\n\n'
     done
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && [ "$file" != "$own.list" ] || continue
+        [[ -f $file && $file != "$own.list" ]] || continue
         lines+="$(awk '$1 == "deb" { $1 = "deb-src"; print }' "$file")"$'\n'
     done
     if [ -z "${entries//[[:space:]]/}${lines//[[:space:]]/}" ]; then
@@ -74,6 +77,11 @@ add_source_packages() {
     echo "Building the Windows libraries needs root: it adds an apt source and writes $cache_root" >&2
     exit 1
 }
+mkdir -p "$cache_root"
+# One build at a time: a run started beside it waits, then takes the folder it built.
+exec 9>"$cache_root/.lock"
+flock 9
+reuse_if_built
 add_source_packages
 
 rm -rf "$cache"
