@@ -101,13 +101,15 @@ cp "$root/cmake/mingw-w64-x86_64.cmake" "$toolchain"
 
 started=$SECONDS
 echo "Building libarchive $libarchive_version" >&2
-# Only zlib: every other compressor, crypto library and the command-line programs stay out.
+# Only zlib, and its static library: beside the import library libarchive would be compiled
+# to call zlib's DLL. Every other compressor, crypto library and the command-line programs stay
+# out.
 # CMake's check_c_source_runs needs the emulator the toolchain file names; POSIX regex is not
 # there on Windows and the ZIP reader needs none.
 cmake -S "$libarchive_source" -B "$scratch/libarchive-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$cache" -DPOSIX_REGEX_LIB=NONE \
-    -DENABLE_ZLIB=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF \
+    -DENABLE_ZLIB=ON -DZLIB_USE_STATIC_LIBS=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF \
     -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF \
     -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF \
     -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF \

@@ -22,9 +22,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
-cmake --build "$work/build" >/dev/null
+{
+    cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" &&
+        cmake --build "$work/build"
+} >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the programs did not build"; }
 # Linked -static, a program needs none of MinGW's runtime DLLs nor a library's own.
 for program in widgets_window zip_listing; do
     if x86_64-w64-mingw32-objdump -p "$work/build/$program.exe" |
@@ -33,13 +35,14 @@ for program in widgets_window zip_listing; do
     fi
 done
 
-python3 - "$work/games.zip" <<'PY'
+# A name outside ASCII: it reaches libarchive as UTF-16 from the command line.
+python3 - "$work/Jeux été.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
     archive.writestr("SONIC.BIN", b"\x00" * 4096)
     archive.writestr("README.TXT", b"two entries\r\n")
 PY
-listing="$("$wine" "$work/build/zip_listing.exe" 'Z:'"${work//\//\\}"'\games.zip' | tr -d '\r')"
+listing="$("$wine" "$work/build/zip_listing.exe" 'Z:'"${work//\//\\}"'\Jeux été.zip' | tr -d '\r')"
 [ "$listing" = $'SONIC.BIN 4096\nREADME.TXT 13' ] || fail "the ZIP listing was: $listing"
 echo "ZIP listed through libarchive: $(tr '\n' ' ' <<<"$listing")"
 
