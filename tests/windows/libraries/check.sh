@@ -35,6 +35,11 @@ for program in widgets_window zip_listing; do
     fi
 done
 
+# Before the first Wine program: the desktop process Wine starts then draws every later
+# window, and one started without a display shows none.
+source "$here/../../../scripts/virtual_display.sh"
+start_virtual_display "$work"
+
 # A name outside ASCII: it reaches libarchive as UTF-16 from the command line.
 python3 - "$work/Jeux été.zip" <<'PY'
 import sys, zipfile
@@ -50,14 +55,14 @@ grab="$("$wine" "$work/build/widgets_window.exe" -platform offscreen --grab 'Z:'
 [ -s "$work/offscreen.png" ] || fail "the window drawn off screen was not saved: $grab"
 echo "Drawn off screen: $grab"
 
-source "$here/../../../scripts/virtual_display.sh"
-start_virtual_display "$work"
 "$wine" "$work/build/widgets_window.exe" >"$work/window.out" &
 app=$!
 window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Windows libraries check$' | head -n 1)" ||
     fail "the window was not shown on the display"
 sleep 1
-read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH|HEIGHT/ { printf "%s ", $2 }')
+geometry="$(xdotool getwindowgeometry --shell "$window")"
+width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
 import -window root "$work/shown.png"
 # The button fills the lower half of the window below the label.
 xdotool mousemove --window "$window" $((width / 2)) $((height * 3 / 4)) click 1
