@@ -74,7 +74,8 @@ add_source_packages() {
 }
 
 [ "$(id -u)" -eq 0 ] || {
-    echo "Building the Windows libraries needs root: it adds an apt source and writes $cache_root" >&2
+    echo "Building the Windows libraries needs root: it adds an apt source and writes" \
+        "$cache_root" >&2
     exit 1
 }
 mkdir -p "$cache_root"
@@ -101,18 +102,17 @@ cp "$root/cmake/mingw-w64-x86_64.cmake" "$toolchain"
 
 started=$SECONDS
 echo "Building libarchive $libarchive_version" >&2
-# Only zlib, and its static library: beside the import library libarchive would be compiled
-# to call zlib's DLL. Every other compressor, crypto library and the command-line programs stay
-# out.
-# CMake's check_c_source_runs needs the emulator the toolchain file names; POSIX regex is not
-# there on Windows and the ZIP reader needs none.
+# Only zlib: every other compressor, crypto library and the command-line programs stay out.
+# zlib's static library, since beside its import library libarchive would be compiled to call
+# zlib's DLL. CMake's check_c_source_runs needs the emulator the toolchain file names; POSIX
+# regex is not there on Windows and the ZIP reader needs none.
 cmake -S "$libarchive_source" -B "$scratch/libarchive-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$cache" -DPOSIX_REGEX_LIB=NONE \
-    -DENABLE_ZLIB=ON -DZLIB_USE_STATIC_LIBS=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF \
-    -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF \
-    -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF \
-    -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF \
+    -DCMAKE_INSTALL_PREFIX="$cache" -DPOSIX_REGEX_LIB=NONE -DENABLE_ZLIB=ON \
+    -DZLIB_USE_STATIC_LIBS=ON -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF \
+    -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LIBB2=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBXML2=OFF \
+    -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF \
     -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
     -DENABLE_TEST=OFF >&2
 # Only the static library is built and installed: beside an import library a program would
@@ -128,7 +128,8 @@ echo "libarchive took $((SECONDS - started)) s" >&2
 
 started=$SECONDS
 echo "Building Qt $qt_version" >&2
-# Debian's tarball lacks wintab.h, so no tablet events; Direct2D cannot go without DirectWrite 3.
+# Debian's tarball lacks wintab.h, so no tablet events. Direct2D, which nothing here paints
+# through, stays out, and DirectWrite 3 has to go with it.
 mkdir "$scratch/qt-build"
 (cd "$scratch/qt-build" && "$qt_source/configure" -prefix "$cache" \
     -static -static-runtime -release -platform linux-g++ -xplatform win32-g++ -qt-host-path /usr \
@@ -136,7 +137,8 @@ mkdir "$scratch/qt-build"
     -no-feature-testlib -no-feature-printsupport -no-feature-tabletevent \
     -no-feature-direct2d -no-feature-directwrite3 \
     -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre -nomake examples -nomake tests \
-    -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
+    -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
 cmake --build "$scratch/qt-build" -j "$jobs" >&2
 cmake --install "$scratch/qt-build" >&2
 echo "Qt took $((SECONDS - started)) s" >&2

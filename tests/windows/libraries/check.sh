@@ -13,6 +13,8 @@ artefacts="${2:-}"
 work="$(mktemp -d)"
 export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+# The Windows name of a file in the work folder, reached through Wine's Z: drive.
+windows_name() { echo "Z:${work//\//\\}\\$1"; }
 cleanup() {
     kill "${app:-}" 2>/dev/null || true
     /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -47,17 +49,19 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
     archive.writestr("SONIC.BIN", b"\x00" * 4096)
     archive.writestr("README.TXT", b"two entries\r\n")
 PY
-listing="$("$wine" "$work/build/zip_listing.exe" 'Z:'"${work//\//\\}"'\Jeux été.zip' | tr -d '\r')"
+listing="$("$wine" "$work/build/zip_listing.exe" "$(windows_name 'Jeux été.zip')" | tr -d '\r')"
 [ "$listing" = $'SONIC.BIN 4096\nREADME.TXT 13' ] || fail "the ZIP listing was: $listing"
 echo "ZIP listed through libarchive: $(tr '\n' ' ' <<<"$listing")"
 
-grab="$("$wine" "$work/build/widgets_window.exe" -platform offscreen --grab 'Z:'"${work//\//\\}"'\offscreen.png' | tr -d '\r')"
+grab="$("$wine" "$work/build/widgets_window.exe" -platform offscreen \
+    --grab "$(windows_name offscreen.png)" | tr -d '\r')"
 [ -s "$work/offscreen.png" ] || fail "the window drawn off screen was not saved: $grab"
 echo "Drawn off screen: $grab"
 
 "$wine" "$work/build/widgets_window.exe" >"$work/window.out" &
 app=$!
-window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Windows libraries check$' | head -n 1)" ||
+window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Windows libraries check$' |
+    head -n 1)" ||
     fail "the window was not shown on the display"
 sleep 1
 geometry="$(xdotool getwindowgeometry --shell "$window")"
