@@ -82,7 +82,7 @@ Count ByHand(const fs::path& prefix, const fs::path& folder, const std::string& 
                               "\n[midi]\nmididevice=none\n[autoexec]\n@echo off\nmount c \"" +
                               folder.string() + "\" > nul\nc:\nBUSYLOOP.COM\nexit\n");
     const std::vector<std::string> words = {"dosbox", "-conf", conf.string()};
-    FileActions actions;
+    host::SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const pid_t pid = Spawn(words, &actions);

@@ -73,12 +73,12 @@ double CpuMilliseconds(const rusage& usage) {
 // Starts this benchmark again as a child that opens one window and ends once it is shown.
 ChildRun TimeChild(const std::string& self, const std::string& which) {
     Pipe report;
-    FileActions actions;
+    host::SpawnActions actions;
     posix_spawn_file_actions_adddup2(actions.get(), report.writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addclose(actions.get(), report.readEnd.get());
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Spawn({self, "--show", which}, &actions);
-    report.writeEnd.Close();
+    report.writeEnd.Reset();
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -130,13 +130,13 @@ public:
         if (getenv("DISPLAY"))
             return;
         Pipe ready;
-        FileActions actions;
+        host::SpawnActions actions;
         posix_spawn_file_actions_adddup2(actions.get(), ready.writeEnd.get(), 3);
         posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         xvfb_ = Spawn(
             {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
             &actions);
-        ready.writeEnd.Close();
+        ready.writeEnd.Reset();
         char number[16] = {};
         const ssize_t got = read(ready.readEnd.get(), number, sizeof number - 1);
         if (got <= 0)
@@ -239,7 +239,7 @@ private:
 // child started with posix_spawn.
 ChildRun TimeWholeProcess(PaintWatcher& watcher, const std::string& program) {
     watcher.Forget();
-    FileActions actions;
+    host::SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Spawn({program}, &actions);

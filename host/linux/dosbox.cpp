@@ -23,7 +23,7 @@
 #include "host/linux/native_file.h"
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 #include "host/text_lines.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace cartivo::host {
 

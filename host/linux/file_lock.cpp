@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "host/linux/native_error.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace cartivo::host {
 

@@ -19,7 +19,7 @@
 #include "host/linux/native_spelling.h"
 #include "host/linux/text_file.h"
 #include "host/linux/trusted_folder.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 #include "host/text_encoding.h"
 #include "host/unpack_staging.h"
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "host/linux/native_error.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace cartivo::host {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
 

@@ -23,9 +23,9 @@
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/native_spelling.h"
-#include "host/linux/spawn_arguments.h"
+#include "host/posix/spawn_arguments.h"
 #include "host/linux/task_table.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 #include "host/text_lines.h"
 #include "host/unpack_staging.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 #include "host/programs.h"
 
 namespace cartivo::host {

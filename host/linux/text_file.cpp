@@ -13,7 +13,7 @@
 #include "host/host_limits.h"
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 #include "host/text_encoding.h"
 #include "host/text_lines.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace cartivo::host {
 

@@ -13,7 +13,7 @@
 
 #include "host/linux/drive_map.h"
 #include "host/linux/native_file.h"
-#include "host/linux/unique_fd.h"
+#include "host/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
 

@@ -65,6 +65,20 @@ struct Rig : cartivo::test::WindowRig {
     }
 };
 
+// A DOS emulator whose DOSBox fails after its start: a mount that DOSBox 0.74 cannot take ends
+// it with an abort. DOSBox draws on no display.
+void StageFailingDosBox(Rig& rig) {
+    qputenv("SDL_VIDEODRIVER", "dummy");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
+    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
+                  rig.prefix.driveC() / "EMU" / "genem.exe");
+    const fs::path deep =
+        rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
+    fs::create_directories(deep);
+    WriteFile(rig.prefix.path() / "dosbox.conf", "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+}
+
 struct Expected {
     const char* name;
     const char* parent;
@@ -562,18 +576,8 @@ private slots:
     // DOSBox ends on a thread of the host's; its failure is shown by the window, on its own
     // thread, once Run has returned.
     void aFailingDosBoxIsReportedByTheWindowAfterRun() {
-        qputenv("SDL_VIDEODRIVER", "dummy");
-        qputenv("SDL_AUDIODRIVER", "dummy");
         Rig rig;
-        fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
-        fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
-                      rig.prefix.driveC() / "EMU" / "genem.exe");
-        // A mount that DOSBox 0.74 cannot take ends it with an abort.
-        const fs::path deep =
-            rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
-        fs::create_directories(deep);
-        WriteFile(rig.prefix.path() / "dosbox.conf",
-                  "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+        StageFailingDosBox(rig);
         QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
         rig.window.show();
         QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
@@ -590,17 +594,8 @@ private slots:
     // The window learns of DOSBox's failure from the host, never by asking from time to time;
     // the box waits for a modal window that is up, and the window keeps no timer once idle.
     void aFailureWaitsForAModalWindowAndAnIdleWindowKeepsNoTimer() {
-        qputenv("SDL_VIDEODRIVER", "dummy");
-        qputenv("SDL_AUDIODRIVER", "dummy");
         Rig rig;
-        fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
-        fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
-                      rig.prefix.driveC() / "EMU" / "genem.exe");
-        const fs::path deep =
-            rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
-        fs::create_directories(deep);
-        WriteFile(rig.prefix.path() / "dosbox.conf",
-                  "[autoexec]\nmount y \"" + deep.string() + "\"\n");
+        StageFailingDosBox(rig);
         QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
         rig.window.show();
         QTest::qWait(100);
