@@ -7,12 +7,13 @@ namespace cartivo::launch {
 
 namespace {
 
-// Every box has one row, and the boxes are numbered in the file's order.
+// Every box has one row, and the boxes are numbered in the file's order. Without get_if's
+// pointer test, which a build with the undefined-behaviour sanitizer cannot evaluate here.
 constexpr bool OneRowPerBoxInOrder() {
     int next = 0;
     for (const Option& option : kOptions) {
-        const auto* check = std::get_if<CheckOption>(&option.kind);
-        if (check && static_cast<int>(check->box) != next++)
+        if (std::holds_alternative<CheckOption>(option.kind) &&
+            static_cast<int>(std::get<CheckOption>(option.kind).box) != next++)
             return false;
     }
     return true;
