@@ -22,8 +22,8 @@
 #include "host/host_error.h"
 #include "host/linux/dosbox.h"
 #include "host/linux/linux_host.h"
-#include "host/posix/spawn_arguments.h"
 #include "host/linux/task_table.h"
+#include "host/posix/spawn_arguments.h"
 #include "tests/support/temp_prefix.h"
 
 extern char** environ;
