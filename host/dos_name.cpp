@@ -100,10 +100,12 @@ std::string ToDosName(std::u32string_view name) {
     std::string base = CleanPart(dot == std::u32string_view::npos ? name : name.substr(0, dot));
     std::string extension = dot == std::u32string_view::npos ? "" : CleanPart(name.substr(dot + 1));
     if (base.empty())
-        base = "_";
+        base.push_back('_');
     base.resize(std::min(base.size(), kDosBaseLength));
-    if (IsDeviceName(base))
-        base = ("_" + base).substr(0, kDosBaseLength);
+    if (IsDeviceName(base)) {
+        base.insert(base.begin(), '_');
+        base.resize(std::min(base.size(), kDosBaseLength));
+    }
     extension.resize(std::min(extension.size(), kDosExtensionLength));
     return extension.empty() ? base : base + "." + extension;
 }
