@@ -45,7 +45,7 @@ with zipfile.ZipFile(zip_path, "w") as archive:
         info = zipfile.ZipInfo(name, date_time=stamp)
         info.compress_type = zipfile.ZIP_DEFLATED
         info.create_system = 0  # MS-DOS: no Unix owner or mode goes in
-        info.external_attr = 0
+        info.external_attr = 0x20  # the archive bit, as Windows's own zips hold
         archive.writestr(info, data, compresslevel=9)
 PY
 echo "$zip"
