@@ -10,6 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CARTIVO_PACKAGE_BUILD_DIR:-$root/build-package-windows}"
 libraries="$("$root/scripts/windows-libraries.sh")"
 source "$root/scripts/packages.sh"
+source "$root/scripts/windows-build.sh"
 install_packages cmake ninja-build dpkg-dev icoutils python3
 
 cd "$root"
@@ -18,8 +19,7 @@ export SOURCE_DATE_EPOCH
 
 # Setting the linker's flags replaces the toolchain's -static, so it is named again; -s leaves
 # out the symbols, which name the build's files, and the PE header's link time is left at zero.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" \
+configure_windows_build "$build" "$libraries" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=build" \
     -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp" >&2
 cmake --build "$build" -j "${CARTIVO_BUILD_JOBS:-$(nproc)}" >&2

@@ -9,9 +9,9 @@
 # Wine prefix of that folder's own; no display is needed.
 # With --windows-app the whole program, Cartivo.exe and pkunzip.exe, is built for Windows
 # against the static Qt and libarchive of scripts/windows-libraries.sh, in build-windows-app/
-# (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display; then the zip of
-# scripts/package.sh --windows is made twice, compared and tried. CARTIVO_BUILD_JOBS sets how
-# many compilers run at once (all cores).
+# (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display, with the UI tests that
+# need no host; then the zip of scripts/package.sh --windows is made twice, compared and tried.
+# CARTIVO_BUILD_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 
 case "${1:-}" in
@@ -59,13 +59,19 @@ case "${1:-}" in
         libraries="$("$root/scripts/windows-libraries.sh")"
         # fonts-wine gives Wine its Tahoma, the face Qt draws "MS Shell Dlg" in; icoutils packs
         # the program's icon and reads its resources back.
-        packages=(cmake ninja-build wine64 fonts-wine icoutils xvfb xdotool imagemagick python3)
+        # GoogleTest's sources, for the tests that this build makes beside the UI's.
+        packages=(cmake ninja-build wine64 fonts-wine icoutils xvfb xdotool imagemagick python3
+                  googletest)
         source "$root/scripts/packages.sh"
+        source "$root/scripts/windows-build.sh"
         install_packages "${packages[@]}"
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-            -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
+        configure_windows_build "$build" "$libraries" -DCMAKE_BUILD_TYPE=Release \
+            -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
         cmake --build "$build" -j "${CARTIVO_BUILD_JOBS:-$(nproc)}"
         "$root/tests/windows/app/check.sh" "$build"
+        # The portable layers' tests are the --windows case's; here the UI's that need no host.
+        (cd "$build" && ctest --output-on-failure --timeout 300 -L drawing)
+        WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
         "$root/tests/package/windows_zip_check.sh"
         exit 0
         ;;
