@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
     }
     const std::string& archive = arguments->archive;
     const std::string& destination = arguments->destination;
-    // A stop request is held until a good moment, so the staging folder is always cleared.
-    const cartivo::host::HeldStopRequests stopRequests;
-    const auto stopRequested = [&stopRequests] { return stopRequests.Requested(); };
     try {
+        // A stop request is held until a good moment, so the staging folder is always cleared.
+        // A host that cannot hold them fails the unpacking as any host error does.
+        const cartivo::host::HeldStopRequests stopRequests;
+        const auto stopRequested = [&stopRequests] { return stopRequests.Requested(); };
         const cartivo::host::UnpackPaths paths;
         cartivo::pkunzip::UnpackArchive(paths.NativeName(archive), paths.NativeName(destination),
                                         cartivo::pkunzip::kTotalSizeLimit, stopRequested);

@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -53,10 +54,19 @@ std::string ArchiveReason(archive* reader) {
     return text ? text : "unreadable archive";
 }
 
+// The path's own characters pick the call: bytes on POSIX, UTF-16 on Windows, whose names
+// need not fit the ANSI code page.
+[[maybe_unused]] int OpenArchiveFile(archive* reader, const char* name, std::size_t blockSize) {
+    return archive_read_open_filename(reader, name, blockSize);
+}
+[[maybe_unused]] int OpenArchiveFile(archive* reader, const wchar_t* name, std::size_t blockSize) {
+    return archive_read_open_filename_w(reader, name, blockSize);
+}
+
 ArchiveReader OpenArchive(const fs::path& archivePath) {
     ArchiveReader reader(archive_read_new());
     archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+    if (OpenArchiveFile(reader.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
         throw UnpackFailure(ArchiveReason(reader.get()));
     return reader;
 }

@@ -3,9 +3,20 @@
 # Builds a release of Cartivo in build-package/ (or $CARTIVO_PACKAGE_BUILD_DIR), makes a .deb of it
 # and prints the package's path. Install it with `sudo apt-get install ./<path>`, remove it with
 # `sudo apt-get remove cartivo`.
+# With --windows it builds Cartivo.exe and pkunzip.exe for 64-bit Windows instead, static, in
+# build-package-windows/ (or $CARTIVO_PACKAGE_BUILD_DIR), and makes cartivo-VERSION-win64.zip of
+# them with README.txt and LICENSE; it prints the zip's path.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "${1:-}" in
+    "") ;;
+    --windows) exec "$root/scripts/package-windows.sh" ;;
+    *)
+        echo "usage: scripts/package.sh [--windows]" >&2
+        exit 2
+        ;;
+esac
 build="${CARTIVO_PACKAGE_BUILD_DIR:-$root/build-package}"
 
 # What the build needs, dpkg-shlibdeps for the package's dependencies, and the checkers that the

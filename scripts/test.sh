@@ -7,6 +7,11 @@
 # host/unimpl/ (the host of a platform that has none yet) with its test, are built as Windows
 # programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and run under wine64, in a
 # Wine prefix of that folder's own; no display is needed.
+# With --windows-app the whole program, Cartivo.exe and pkunzip.exe, is built for Windows
+# against the static Qt and libarchive of scripts/windows-libraries.sh, in build-windows-app/
+# (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display, with the UI tests that
+# need no host; then the zip of scripts/package.sh --windows is made twice, compared and tried.
+# CARTIVO_BUILD_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 
 case "${1:-}" in
@@ -48,8 +53,30 @@ case "${1:-}" in
         WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
         exit "$status"
         ;;
+    --windows-app)
+        root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+        build="${CARTIVO_BUILD_DIR:-$root/build-windows-app}"
+        libraries="$("$root/scripts/windows-libraries.sh")"
+        # fonts-wine gives Wine its Tahoma, the face Qt draws "MS Shell Dlg" in; icoutils packs
+        # the program's icon and reads its resources back.
+        # GoogleTest's sources, for the tests that this build makes beside the UI's.
+        packages=(cmake ninja-build wine64 fonts-wine icoutils xvfb xdotool imagemagick python3
+                  googletest)
+        source "$root/scripts/packages.sh"
+        source "$root/scripts/windows-build.sh"
+        install_packages "${packages[@]}"
+        configure_windows_build "$build" "$libraries" -DCMAKE_BUILD_TYPE=Release \
+            -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+        cmake --build "$build" -j "${CARTIVO_BUILD_JOBS:-$(nproc)}"
+        "$root/tests/windows/app/check.sh" "$build"
+        # The portable layers' tests are the --windows case's; here the UI's that need no host.
+        (cd "$build" && ctest --output-on-failure --timeout 300 -L drawing)
+        WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
+        "$root/tests/package/windows_zip_check.sh"
+        exit 0
+        ;;
     *)
-        echo "usage: scripts/test.sh [--sanitize | --windows]" >&2
+        echo "usage: scripts/test.sh [--sanitize | --windows | --windows-app]" >&2
         exit 2
         ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Qt (Core, Gui, Widgets) and libarchive as static libraries for 64-bit Windows with
+# Builds Qt (Core, Gui, Widgets, Test) and libarchive as static libraries for 64-bit Windows with
 # MinGW-w64, from Debian's own source packages, and installs both into one cache folder named by
 # their versions and the compiler's. A folder built before is reused: then this takes seconds.
 # Prints the folder's path on standard output, for other scripts to take; all progress and the
@@ -37,7 +37,8 @@ candidate_source_version() {
 qt_version="$(installed_source_version qt6-base-dev-tools)"
 libarchive_version="$(candidate_source_version libarchive-dev)"
 gcc_version="$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)"
-name="windows-qt${qt_version}-libarchive${libarchive_version}-gcc${gcc_version}"
+# "testlib": Qt Test is in, which folders built before it was are not.
+name="windows-qt${qt_version}-testlib-libarchive${libarchive_version}-gcc${gcc_version}"
 cache="$cache_root/${name//:/_}"
 # Written last: a folder without it is a build that stopped half-way.
 marker="$cache/.complete"
@@ -134,7 +135,7 @@ mkdir "$scratch/qt-build"
 (cd "$scratch/qt-build" && "$qt_source/configure" -prefix "$cache" \
     -static -static-runtime -release -platform linux-g++ -xplatform win32-g++ -qt-host-path /usr \
     -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-feature-network -no-feature-sql \
-    -no-feature-testlib -no-feature-printsupport -no-feature-tabletevent \
+    -no-feature-printsupport -no-feature-tabletevent \
     -no-feature-direct2d -no-feature-directwrite3 \
     -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre -nomake examples -nomake tests \
     -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
