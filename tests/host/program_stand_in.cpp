@@ -2,9 +2,10 @@
 // A Windows program that stands in for the programs of the host tests: it ends as the file
 // beside it, named as it is with ".end" added, says: an exit code, or "hang" to run until it
 // is stopped. Beside itself it also writes its command line and working folder to
-// <name>.started, one a line.
+// <name>.started, one a line, and on its standard error "standing in".
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@ int main() {
                               std::ios::binary);
         started << Utf8(::GetCommandLineW()) << '\n' << Utf8(here) << '\n';
     }
+    std::fputs("standing in\n", stderr);
     std::ifstream endFile(std::filesystem::path(self.wstring() + L".end"));
     std::string end;
     std::getline(endFile, end);
