@@ -48,6 +48,16 @@ std::unique_ptr<HostLock> TryLockFile(const std::filesystem::path& path,
                                       const std::filesystem::path& name,
                                       std::optional<std::string_view> note) {
     const std::string file = WideToUtf8((name.empty() ? path : name).wstring());
+    // Looked at before it is opened, since a folder is not opened as a file at all; the look at
+    // what was opened below is the one that counts.
+    const DWORD before = ::GetFileAttributesW(path.c_str());
+    if (before != INVALID_FILE_ATTRIBUTES &&
+        (before & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        throw HostError(HostErrorNumber::PathFileAccessError,
+                        "Cannot use the lock file " + file + ": it is " +
+                            ((before & FILE_ATTRIBUTE_REPARSE_POINT) ? "a link" : "a folder") +
+                            ", not an ordinary file.");
+    }
     bool writable = note.has_value();
     UniqueHandle handle =
         OpenLockFile(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0), OPEN_ALWAYS);
@@ -71,9 +81,11 @@ std::unique_ptr<HostLock> TryLockFile(const std::filesystem::path& path,
             return nullptr;
         ThrowFromWindowsError(error, "Cannot lock", file);
     }
-    // The note is for others' messages: when it cannot be written the lock holds all the same,
-    // and they name no holder.
-    if (writable) {
+    // Only into a file of the lock's own: one with another name too is some other file's, which
+    // is not cut short for a note. The note is for others' messages: when it cannot be written
+    // the lock holds all the same, and they name no holder.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (writable && ::GetFileInformationByHandle(handle.get(), &info) && info.nNumberOfLinks == 1) {
         LARGE_INTEGER start{};
         DWORD written = 0;
         if (::SetFilePointerEx(handle.get(), start, nullptr, FILE_BEGIN) &&
