@@ -3,10 +3,11 @@
 # Builds Cartivo and runs every test; exits non-zero when any fails.
 # With --sanitize the whole suite is built with AddressSanitizer and UBSan, in build-sanitize/
 # (or $CARTIVO_BUILD_DIR), and a sanitizer report fails the test that made it.
-# With --windows the portable layers (host/, launch/) and their tests on the fake host, and
-# host/unimpl/ (the host of a platform that has none yet) with its test, are built as Windows
-# programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and run under wine64, in a
-# Wine prefix of that folder's own; no display is needed.
+# With --windows the Windows host (host/windows/) with host/ and launch/ and their tests, and
+# beside it the portable layers on host/unimpl/ (the host of a platform that has none), are
+# built as Windows programs with MinGW-w64 in build-windows/ (or $CARTIVO_BUILD_DIR) and
+# build-windows-unimpl/, and run under wine64, each in a Wine prefix of its folder's own; no
+# display is needed.
 # With --windows-app the whole program, Cartivo.exe and pkunzip.exe, is built for Windows
 # against the static Qt and libarchive of scripts/windows-libraries.sh, in build-windows-app/
 # (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display, with the UI tests that
@@ -41,16 +42,27 @@ case "${1:-}" in
         packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine64)
         source "$root/scripts/packages.sh"
         install_packages "${packages[@]}"
-        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-            -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
-        cmake --build "$build" -j "$(nproc)"
-        # One test program at a time: the first makes the Wine prefix (the toolchain file says
-        # where), which programs started beside it would race to make too.
+        # The Windows host with host/ and launch/ and their tests in $build; beside it, in
+        # $build-unimpl, the portable layers on the host that has none, which stays for a build
+        # without a platform.
         status=0
-        (cd "$build" && ctest --output-on-failure --timeout 300) || status=$?
-        # Wine's server outlives the last program for a while: nothing is left running.
-        WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
+        for variant in windows unimpl; do
+            dir="$build"
+            flags=(-DCARTIVO_PLATFORM=windows -DCARTIVO_HOST_ONLY=ON)
+            if [ "$variant" = unimpl ]; then
+                dir="$build-unimpl"
+                flags=(-DCARTIVO_PLATFORM=)
+            fi
+            cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+                -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest "${flags[@]}" >/dev/null
+            cmake --build "$dir" -j "$(nproc)"
+            # One test program at a time: the first makes the Wine prefix (the toolchain file
+            # says where), which programs started beside it would race to make too.
+            (cd "$dir" && ctest --output-on-failure --timeout 300) || status=$?
+            # Wine's server outlives the last program for a while: nothing is left running.
+            WINEPREFIX="$dir/wine-prefix" /usr/lib/wine/wineserver -w
+        done
         exit "$status"
         ;;
     --windows-app)

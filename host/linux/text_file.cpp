@@ -14,26 +14,13 @@
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/posix/unique_fd.h"
-#include "host/text_encoding.h"
-#include "host/text_lines.h"
+#include "host/text_file_content.h"
 
 namespace fs = std::filesystem;
 
 namespace cartivo::host {
 
 namespace {
-
-// The text of a file, refused when it could not be read back: the writer keeps the reader's
-// limit, so what was written is read at the next start.
-std::string TextOfLines(const std::vector<std::string>& lines, const std::string& dosPath) {
-    std::string text = JoinLines(lines);
-    if (text.size() > kTextFileLimit) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot write " + dosPath + ": its text would hold more than " +
-                            TextFileLimitText() + ", more than a text file is read");
-    }
-    return text;
-}
 
 void RequireOrdinaryFile(const struct stat& info, const std::string& what,
                          const std::string& dosPath) {
@@ -194,27 +181,7 @@ std::vector<std::string> ReadNativeTextFile(const fs::path& native, const std::s
             break;
         content.append(buffer, static_cast<std::size_t>(count));
     }
-    // Beyond the limit only the lines that end within it are read.
-    const bool cut = content.size() > kTextFileLimit;
-    if (cut)
-        content.resize(kTextFileLimit);
-    // Notepad saves "Unicode" text as UTF-16 with a byte-order mark; read as bytes it would
-    // give a NUL between every two letters.
-    if (const std::optional<Utf16Order> order = Utf16OrderOf(content))
-        content = Utf16ToUtf8(std::string_view(content).substr(2), *order);
-
-    std::vector<std::string> lines =
-        SplitLines(content, lineLimit, cut ? UnendedLine::Drop : UnendedLine::Keep);
-    if (cut && lines.size() < lineLimit) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot read " + path + ": " +
-                            (lineLimit == std::numeric_limits<std::size_t>::max()
-                                 ? std::string("it holds")
-                                 : "its first " + std::to_string(lineLimit) + " lines hold") +
-                            " more than " + TextFileLimitText() +
-                            ", far more than a text file of settings ever does");
-    }
-    return lines;
+    return LinesOfTextFile(std::move(content), lineLimit, path);
 }
 
 }  // namespace cartivo::host

@@ -25,11 +25,21 @@
 
 #include "host/host_error.h"
 #include "host/host_setup.h"
-#include "host/linux/drive_map.h"
-#include "host/linux/linux_host.h"
 #include "tests/support/child_check.h"
 #include "tests/support/fake_host.h"
+#ifdef _WIN32
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "host/windows/wide_text.h"
+#include "host/windows/windows_api.h"
+#include "host/windows/windows_host.h"
+#else
+#include "host/linux/drive_map.h"
+#include "host/linux/linux_host.h"
 #include "tests/support/temp_prefix.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -55,6 +65,172 @@ host::HostSetup SetupIn(const fs::path& prefix) {
     return setup;
 }
 
+#ifdef _WIN32
+// The Windows host on Wine's drives: C: is the Wine prefix's drive_c, Z: is /, and the test
+// runs with D: on a fresh folder of its own and E: on a folder that is not there (a drive that
+// is not ready), made by its runner before Wine starts, since Wine reads its drives once. What
+// a case makes in C:\ goes with the case.
+// The program that stands in for native ones (program_stand_in.cpp); built beside the test.
+inline std::filesystem::path ProgramStandIn() {
+    std::string path = CARTIVO_PROGRAM_STAND_IN;
+    if (path.starts_with('/')) {  // a path of the build machine, reached through Z:
+        std::replace(path.begin(), path.end(), '/', '\\');
+        path = "Z:" + path;
+    }
+    return path;
+}
+
+class WindowsMachine {
+public:
+    WindowsMachine() {
+        ::SetCurrentDirectoryW(L"C:\\");
+        ClearStage();
+        std::filesystem::create_directories(locks_);
+        host_ = std::make_unique<host::WindowsHost>(Setup());
+        if (const char* path = std::getenv("PATH"))
+            previousPath_ = path;
+    }
+    ~WindowsMachine() {
+        host_.reset();
+        _putenv_s("PATH", previousPath_ ? previousPath_->c_str() : "");
+        ClearStage();
+    }
+    WindowsMachine(const WindowsMachine&) = delete;
+    WindowsMachine& operator=(const WindowsMachine&) = delete;
+
+    host::WindowsHost& Host() { return *host_; }
+    void AddFolder(const std::string& dosPath) {
+        std::filesystem::create_directories(Native(dosPath));
+    }
+    void AddFile(const std::string& dosPath, const std::string& content) {
+        const std::filesystem::path native = Native(dosPath);
+        std::filesystem::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << content;
+    }
+    std::string Content(const std::string& dosPath) {
+        std::ifstream in(Native(dosPath), std::ios::binary);
+        if (!in)
+            return "(none)";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& dosPath) const {
+        return ::GetFileAttributesW(Native(dosPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::string NativeOf(const std::string& dosPath) const { return dosPath; }
+    // A native name that DOS text cannot carry: a trailing dot, which Windows keeps only in a
+    // path that it takes as written ("\\?\"); its native path.
+    std::string AddNativeFile(const std::string& dosFolder, const std::string&) {
+        const std::wstring native = L"\\\\?\\" + Native(dosFolder).wstring() + L"\\trail.";
+        const HANDLE file = ::CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        return host::WideToUtf8(native);
+    }
+    void MakeReadOnly(const std::string& dosPath) {
+        const std::wstring native = Native(dosPath).wstring();
+        ::SetFileAttributesW(native.c_str(),
+                             ::GetFileAttributesW(native.c_str()) | FILE_ATTRIBUTE_READONLY);
+    }
+    // D: and E: are made before Wine starts: D: on a folder, E: on one that is not there.
+    void AddDrive(char) {}
+    void AddUnreadyDrive(char) {}
+    void AddDriveDosCannotReach(char) {}
+    void AddProgram(const std::string& dosPath, ProgramSketch program) {
+        const std::filesystem::path native = Native(dosPath);
+        std::filesystem::create_directories(native.parent_path());
+        if (program.dos) {
+            // An MZ header with no PE part: a DOS program.
+            std::ofstream(native, std::ios::binary) << "MZ" + std::string(0x40, '\0');
+            return;
+        }
+        std::filesystem::copy_file(ProgramStandIn(), native,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(fs::path(native.wstring() + L".end"))
+            << (program.hangs ? std::string("hang") : std::to_string(program.exitCode)) << '\n';
+    }
+    void SetProgramSearchPath(const std::vector<std::string>& dosFolders) {
+        std::string path;
+        for (const std::string& folder : dosFolders)
+            path += (path.empty() ? "" : ";") + folder;
+        _putenv_s("PATH", path.c_str());
+    }
+    std::unique_ptr<host::WindowsHost> OtherHostOnTheSameDrives() const {
+        return std::make_unique<host::WindowsHost>(Setup());
+    }
+    // Unlisted only for another user, whom Wine does not have (below).
+    void MakeUnlistable(const std::string&) {}
+    // Wine keeps no user's access lists apart from the Unix user's, who runs it all.
+    ChildReport AsUserBoundByModes(const std::function<std::string()>&) {
+        return {"Wine runs every program as the one user, whom no access list binds", ""};
+    }
+    // Wine answers nothing of the access lists that would make a file foreign.
+    void MakeForeign(const std::string&) {}
+
+private:
+    // The locks in a folder of the test's own, the drives the system's.
+    host::HostSetup Setup() const { return SetupIn(locks_); }
+    // The drive's root gives the native path; Windows finds each name in any letter case.
+    static std::filesystem::path Native(const std::string& dosPath) {
+        return std::filesystem::path(host::Utf8ToWide(dosPath));
+    }
+    // Through paths taken as written ("\\?\"), so that a name ending in a dot goes too, and
+    // with no read-only mark left to keep a file; a link goes alone.
+    static void RemoveAll(const std::filesystem::path& path) {
+        const std::wstring native = L"\\\\?\\" + path.wstring();
+        const DWORD attributes = ::GetFileAttributesW(native.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return;
+        ::SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            ::DeleteFileW(native.c_str());
+            return;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            std::vector<std::wstring> names;
+            WIN32_FIND_DATAW entry{};
+            const HANDLE search = ::FindFirstFileW((native + L"\\*").c_str(), &entry);
+            if (search != INVALID_HANDLE_VALUE) {
+                do {
+                    const std::wstring_view name = entry.cFileName;
+                    if (name != L"." && name != L"..")
+                        names.emplace_back(name);
+                } while (::FindNextFileW(search, &entry));
+                ::FindClose(search);
+            }
+            for (const std::wstring& name : names)
+                RemoveAll(path.wstring() + L"\\" + name);
+        }
+        ::RemoveDirectoryW(native.c_str());
+    }
+    // C:\ as Wine made it, D:\ empty, no locks: what a case makes, and what one cut short
+    // left, goes.
+    void ClearStage() const {
+        static const std::set<std::wstring> kWines = {L"windows", L"users", L"ProgramData",
+                                                      L"Program Files", L"Program Files (x86)"};
+        // Listed whole before anything goes: a folder's listing is not read while it changes.
+        std::vector<std::filesystem::path> leftovers;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(L"C:\\", error)) {
+            if (!kWines.count(entry.path().filename().wstring()))
+                leftovers.push_back(entry.path());
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(L"D:\\", error))
+            leftovers.push_back(entry.path());
+        for (const std::filesystem::path& leftover : leftovers)
+            RemoveAll(leftover);
+        RemoveAll(locks_);
+    }
+
+    std::filesystem::path locks_ = std::filesystem::temp_directory_path() / L"cartivo-test-locks";
+    std::unique_ptr<host::WindowsHost> host_;
+    std::optional<std::string> previousPath_;
+};
+
+using PlatformMachine = WindowsMachine;
+#else
 // The Linux host in a temporary prefix, laid out through real folders and files.
 class LinuxMachine {
 public:
@@ -148,6 +324,43 @@ private:
     host::LinuxHost host_{SetupIn(prefix_.path())};
 };
 
+using PlatformMachine = LinuxMachine;
+#endif
+
+// Where the platform's files differ from Linux's on purpose.
+// On Windows a link that LinkOrCopyFile makes is a second name of the file (a hard link): it
+// keeps the file when the first name goes, and a write through it is a write of the file.
+template <typename Machine>
+constexpr bool kLinksAreSecondNames = false;
+// Windows' DOSBox mounts every folder of a drive that is ready: no native name stops it.
+template <typename Machine>
+constexpr bool kDosReachesEveryReadyDrive = false;
+// Windows writes text in its ANSI code page (Windows-1252 here), Linux in UTF-8.
+template <typename Machine>
+constexpr bool kWritesAnsiText = false;
+// Why the machine cannot stage what a case needs, or nothing when it can: a folder that its
+// user may not write into, a file that another user could have written.
+template <typename Machine>
+constexpr const char* kNoReadOnlyFolders = nullptr;
+template <typename Machine>
+constexpr const char* kNoForeignFiles = nullptr;
+#ifdef _WIN32
+template <>
+constexpr bool kLinksAreSecondNames<WindowsMachine> = true;
+template <>
+constexpr bool kDosReachesEveryReadyDrive<WindowsMachine> = true;
+template <>
+constexpr bool kWritesAnsiText<WindowsMachine> = true;
+// A folder's read-only mark binds nothing on Windows; its access list does, which Wine keeps
+// for no user apart from the one who runs it all.
+template <>
+constexpr const char* kNoReadOnlyFolders<WindowsMachine> =
+    "Wine binds no user by a folder's access list";
+template <>
+constexpr const char* kNoForeignFiles<WindowsMachine> =
+    "Wine keeps no access lists that another user could be named in";
+#endif
+
 class FakeMachine {
 public:
     FakeMachine() {
@@ -239,11 +452,15 @@ class MachineNames {
 public:
     template <typename Machine>
     static std::string GetName(int) {
+#ifdef _WIN32
+        return std::is_same_v<Machine, WindowsMachine> ? "WindowsHost" : "FakeHost";
+#else
         return std::is_same_v<Machine, LinuxMachine> ? "LinuxHost" : "FakeHost";
+#endif
     }
 };
 
-using Machines = ::testing::Types<LinuxMachine, FakeMachine>;
+using Machines = ::testing::Types<PlatformMachine, FakeMachine>;
 TYPED_TEST_SUITE(HostContract, Machines, MachineNames);
 
 TYPED_TEST(HostContract, SearchesAndListingsSeeOrdinaryFilesThatAreNotHidden) {
@@ -414,7 +631,9 @@ TYPED_TEST(HostContract, AFolderThatCannotBeListedGivesNamesAsWrittenAndNoOtherA
 TYPED_TEST(HostContract, TextFilesAreWrittenWithCrLfAndReadByAnyLineEnd) {
     auto& host = this->subject;
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"first", "", "Pok\xC3\xA9mon"});
-    EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "first\r\n\r\nPok\xC3\xA9mon\r\n");
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), kWritesAnsiText<TypeParam>
+                                                             ? "first\r\n\r\nPok\xE9mon\r\n"
+                                                             : "first\r\n\r\nPok\xC3\xA9mon\r\n");
     host.WriteTextFile("C:\\DIR\\NEW.INI", {"shorter"});
     EXPECT_EQ(this->machine.Content("C:\\DIR\\NEW.INI"), "shorter\r\n");
     this->machine.AddFile("C:\\DIR\\ENDS.TXT", "a\rb\nc\r\n\r\nPok\xE9mon");
@@ -441,8 +660,15 @@ TYPED_TEST(HostContract, ALinkLeadsToItsFileAndOneWhoseFileHasGoneStillHoldsItsN
     host.LinkOrCopyFile("C:\\DIR\\c.MD", "C:\\CV.TMP\\C.MD");
     host.DeleteFiles("C:\\DIR\\c.MD");
     EXPECT_EQ(host.FindFirstFile("C:\\CV.TMP\\C.MD"), "C.MD");
-    EXPECT_EQ(host.ListFiles("C:\\CV.TMP", "*.*"), std::vector<std::string>{"A.BIN"});
-    EXPECT_FALSE(host.SameFile("C:\\CV.TMP\\C.MD", "C:\\CV.TMP\\C.MD"));
+    if constexpr (kLinksAreSecondNames<TypeParam>) {
+        // The second name keeps the file whole.
+        EXPECT_EQ(host.ListFiles("C:\\CV.TMP", "*.*"), (std::vector<std::string>{"A.BIN", "C.MD"}));
+        EXPECT_TRUE(host.SameFile("C:\\CV.TMP\\C.MD", "C:\\CV.TMP\\C.MD"));
+        EXPECT_EQ(this->machine.Content("C:\\CV.TMP\\C.MD"), "c");
+    } else {
+        EXPECT_EQ(host.ListFiles("C:\\CV.TMP", "*.*"), std::vector<std::string>{"A.BIN"});
+        EXPECT_FALSE(host.SameFile("C:\\CV.TMP\\C.MD", "C:\\CV.TMP\\C.MD"));
+    }
 
     host.DeleteFiles("C:\\CV.TMP\\*.*");
     host.RemoveDirectory("C:\\CV.TMP");
@@ -580,7 +806,7 @@ TYPED_TEST(HostContract, DosOpensShortNamesOnItsDrivesUpToEightyCharacters) {
         {"C:\\CON", false},
         {"C:\\COM1\\A.BIN", false},
         {"Z:\\A.BIN", false},
-        {"D:\\A.BIN", false},
+        {"D:\\A.BIN", kDosReachesEveryReadyDrive<TypeParam>},
         {"Q:\\A.BIN", false},
         {deep + "\\F.BIN", true},
         {deep + "\\FF.BIN", false},
@@ -673,14 +899,15 @@ TYPED_TEST(HostContract, ATaskIsKeptUntilItsEndIsTakenOrItIsStopped) {
 }
 
 // A read-only folder takes no new entry and keeps what it holds; its files are written where
-// they lie. A read-only file is neither written nor deleted.
-TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsItIs) {
+// they lie.
+TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNew) {
+    if (const char* notStaged = kNoReadOnlyFolders<TypeParam>)
+        GTEST_SKIP() << notStaged;
     auto& host = this->subject;
     this->machine.AddFile("C:\\RO\\OLD.INI", "old\r\n");
     this->machine.AddFolder("C:\\RO\\EMPTY");
     this->machine.AddFile("C:\\RO\\FULL\\X.BIN", "x");
     this->machine.MakeReadOnly("C:\\RO");
-    this->machine.MakeReadOnly("C:\\DIR\\A.BIN");
     const struct {
         const char* call;
         std::function<void()> run;
@@ -694,14 +921,10 @@ TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsIt
         {"write a file there", [&] { host.WriteTextFile("C:\\RO\\OLD.INI", {"written"}); }, "none"},
         {"replace a file there", [&] { host.ReplaceTextFile("C:\\RO\\OLD.INI", {"again"}); },
          "none"},
-        {"write a read-only file", [&] { host.WriteTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
-        {"replace a read-only file", [&] { host.ReplaceTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
-        {"delete a read-only file", [&] { host.DeleteFiles("C:\\DIR\\A.BIN"); }, "75"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.run), c.error) << c.call;
     EXPECT_EQ(this->machine.Content("C:\\RO\\OLD.INI"), "again\r\n");
-    EXPECT_EQ(this->machine.Content("C:\\DIR\\A.BIN"), "a");
     EXPECT_FALSE(this->machine.Exists("C:\\RO\\NEW.INI"));
     EXPECT_TRUE(host.IsDirectory("C:\\RO\\EMPTY"));
     EXPECT_TRUE(host.IsDirectory("C:\\RO\\FULL")) << "its files went, the folder stays";
@@ -715,6 +938,24 @@ TYPED_TEST(HostContract, AReadOnlyFolderTakesNothingNewAndAReadOnlyFileStaysAsIt
     if (run.notRun)
         GTEST_SKIP() << "needs a user whom file modes bind: " << *run.notRun;
     EXPECT_EQ(run.report, "70 70");
+}
+
+// A read-only file is neither written nor deleted.
+TYPED_TEST(HostContract, AReadOnlyFileStaysAsItIs) {
+    auto& host = this->subject;
+    this->machine.MakeReadOnly("C:\\DIR\\A.BIN");
+    const struct {
+        const char* call;
+        std::function<void()> run;
+        const char* error;
+    } cases[] = {
+        {"write a read-only file", [&] { host.WriteTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
+        {"replace a read-only file", [&] { host.ReplaceTextFile("C:\\DIR\\A.BIN", {"x"}); }, "70"},
+        {"delete a read-only file", [&] { host.DeleteFiles("C:\\DIR\\A.BIN"); }, "75"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.run), c.error) << c.call;
+    EXPECT_EQ(this->machine.Content("C:\\DIR\\A.BIN"), "a");
 }
 
 // Whatever is written is read back: a text over the limit is refused as it is written, and as
@@ -753,6 +994,16 @@ TYPED_TEST(HostContract, TextFilesHoldAtMostFourMiBAndUtf16IsReadAsItsText) {
 TYPED_TEST(HostContract, OnlyAReplacementWritesThroughALink) {
     auto& host = this->subject;
     host.LinkOrCopyFile("C:\\DIR\\b.bin", "C:\\LINKED.BIN");
+    if constexpr (kLinksAreSecondNames<TypeParam>) {
+        // A second name is the file itself: no link to write through, and the file keeps
+        // each new text.
+        EXPECT_FALSE(host.IsLink("C:\\LINKED.BIN"));
+        host.WriteTextFile("C:\\LINKED.BIN", {"written"});
+        EXPECT_EQ(this->machine.Content("C:\\DIR\\b.bin"), "written\r\n");
+        host.ReplaceTextFile("C:\\LINKED.BIN", {"replaced"});
+        EXPECT_EQ(this->machine.Content("C:\\LINKED.BIN"), "replaced\r\n");
+        return;
+    }
     EXPECT_EQ(ErrorOf([&] { host.WriteTextFile("C:\\LINKED.BIN", {"written"}); }), "75");
     EXPECT_EQ(this->machine.Content("C:\\DIR\\b.bin"), "b");
     host.ReplaceTextFile("C:\\LINKED.BIN", {"replaced"});
@@ -791,6 +1042,8 @@ TYPED_TEST(HostContract, ClearingAFolderTakesItsFilesAndTheUnpackersLeftoversOnl
 // Whether someone else could have written a file; a file that is not there has nothing to
 // trust.
 TYPED_TEST(HostContract, AFileOthersCouldWriteIsNamedForeign) {
+    if (const char* notStaged = kNoForeignFiles<TypeParam>)
+        GTEST_SKIP() << notStaged;
     auto& host = this->subject;
     this->machine.MakeForeign("C:\\DIR\\A.BIN");
     EXPECT_TRUE(host.ForeignControl("C:\\DIR\\A.BIN"));
