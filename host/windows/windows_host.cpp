@@ -114,6 +114,15 @@ std::optional<std::string> SpellingIn(const std::wstring& folder, const std::str
     return WideToUtf8(entry.cFileName);
 }
 
+// Removes a link, never what its folder holds.
+void RemoveLinkAlone(const std::wstring& native, DWORD attributes, const std::string& path) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                             ? ::RemoveDirectoryW(native.c_str())
+                             : ::DeleteFileW(native.c_str());
+    if (!removed)
+        ThrowFromLastError("Cannot remove the link", path);
+}
+
 void RequireFolder(const std::wstring& native, const std::string& path) {
     if (!IsFolderAttribute(AttributesOf(native)))
         throw HostError(HostErrorNumber::PathNotFound, "Path not found: " + path);
@@ -421,12 +430,7 @@ void WindowsHost::RemoveDirectory(const std::string& path) {
     const DWORD attributes = AttributesOf(native);
     if (!location.components.empty() && attributes != kNoAttributes &&
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // The link alone, never what its folder holds.
-        const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                                 ? ::RemoveDirectoryW(native.c_str())
-                                 : ::DeleteFileW(native.c_str());
-        if (!removed)
-            ThrowFromLastError("Cannot remove the link", path);
+        RemoveLinkAlone(native, attributes, path);
         return;
     }
     RequireFolder(native, path);
@@ -640,12 +644,7 @@ void WindowsHost::ClearFolder(const std::string& path) {
         ThrowFromWindowsError(error, "Cannot clear", path);
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // The link alone, never what its folder holds.
-        const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                                 ? ::RemoveDirectoryW(native.c_str())
-                                 : ::DeleteFileW(native.c_str());
-        if (!removed)
-            ThrowFromLastError("Cannot remove the link", path);
+        RemoveLinkAlone(native, attributes, path);
         return;
     }
     RequireFolder(native, path);

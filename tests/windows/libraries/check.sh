@@ -10,19 +10,7 @@ libraries="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 artefacts="${2:-}"
 
-work="$(mktemp -d)"
-export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-# The Windows name of a file in the work folder, reached through Wine's Z: drive.
-windows_name() { echo "Z:${work//\//\\}\\$1"; }
-cleanup() {
-    kill "${app:-}" 2>/dev/null || true
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    kill "${xvfb:-}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$here/../wine_work.sh"
 
 {
     cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
