@@ -10,8 +10,7 @@
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
 #include "host/host_limits.h"
-#include "host/text_encoding.h"
-#include "host/text_lines.h"
+#include "host/text_file_content.h"
 #include "host/unpack_staging.h"
 
 namespace cartivo::test {
@@ -452,12 +451,7 @@ void FakeHost::Write(const Place& place, const std::string& path,
     // A link keeps leading where it did: the new text goes into its file, in that file's folder.
     if (!file)
         RequireWritableFolder(parent.Key(), "Cannot write in the folder of", path);
-    std::string text = host::JoinLines(lines);
-    if (text.size() > host::kTextFileLimit) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot write " + path + ": its text would hold more than " +
-                            host::TextFileLimitText() + ", more than a text file is read");
-    }
+    std::string text = host::TextOfLines(lines, path);
     if (file) {
         entries_.at(*file).content = std::move(text);
     } else {
@@ -493,21 +487,7 @@ std::vector<std::string> FakeHost::ReadTextFile(const std::string& path,
     const std::optional<std::string> file = FinalFile(place.Key());
     if (!file)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + path);
-    std::string content = entries_.at(*file).content;
-    // Beyond the limit only the lines that end within it are read.
-    const bool cut = content.size() > host::kTextFileLimit;
-    if (cut)
-        content.resize(host::kTextFileLimit);
-    if (const std::optional<host::Utf16Order> order = host::Utf16OrderOf(content))
-        content = host::Utf16ToUtf8(std::string_view(content).substr(2), *order);
-    const std::vector<std::string> lines = host::SplitLines(
-        content, lineLimit, cut ? host::UnendedLine::Drop : host::UnendedLine::Keep);
-    if (cut && lines.size() < lineLimit) {
-        throw HostError(HostErrorNumber::PathFileAccessError,
-                        "Cannot read " + path + ": it holds more than " +
-                            host::TextFileLimitText() + " within the lines asked for");
-    }
-    return lines;
+    return host::LinesOfTextFile(entries_.at(*file).content, lineLimit, path);
 }
 
 host::Host::Folder FakeHost::CurrentFolder() const {
