@@ -4,8 +4,8 @@
 // setting whose DOS clock keeps to real time, and the ratio of the two. Speed is counted by
 // real time and by the DOS clock's BIOS ticks, and the clock's error is shown.
 //
-//   cartivo-dosbox-bench                        searches for the fastest true-clock setting
-//   cartivo-dosbox-bench "cycles=fixed 300000"  takes that [cpu] line as the setting by hand
+//   cartivo-dosbox-bench                        beside a range of settings by hand
+//   cartivo-dosbox-bench "cycles=fixed 300000"  beside only the [cpu] lines given
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +34,9 @@ namespace {
 
 // BUSYLOOP.COM counts for 91 BIOS ticks of 1/18.2065 s each.
 constexpr double kDosSeconds = 91 / 18.2065;
-constexpr int kRuns = 3;
+// Rounds over all the settings: "max" paces itself anew on every run, and its speed from one
+// run to the next spreads wider than three runs' median evens out.
+constexpr int kRuns = 5;
 // A clock further off than this makes an emulator that paces itself by it run slow.
 constexpr double kTrueClock = 0.02;
 
@@ -97,34 +99,48 @@ void PrintCount(const std::string& name, const Count& count) {
     std::fflush(stdout);
 }
 
-// The fastest of DOSBox's settings by hand whose clock keeps within kTrueClock of real time:
-// "max", which paces itself, "auto", and fixed values around and beyond what a host keeps up
-// with.
-std::string FastestTrueClockSetting(const fs::path& prefix, const fs::path& folder) {
-    const std::vector<std::string> candidates = {
-        "cycles=max",          "cycles=max 105%",     "cycles=auto",         "cycles=fixed 200000",
-        "cycles=fixed 250000", "cycles=fixed 275000", "cycles=fixed 300000", "cycles=fixed 325000",
-        "cycles=fixed 350000", "cycles=fixed 400000", "cycles=fixed 500000", "cycles=fixed 700000"};
-    std::optional<std::string> best;
-    double bestSpeed = 0;
-    std::printf("Settings by hand, once each:\n");
-    for (const std::string& candidate : candidates) {
-        const Count count = ByHand(prefix, folder, candidate);
-        PrintCount(candidate, count);
-        if (std::abs(count.ClockError()) <= kTrueClock && count.PerRealSecond() > bestSpeed) {
-            best = candidate;
-            bestSpeed = count.PerRealSecond();
+// Every count of one setting, from rounds spread over the whole run.
+struct Counts {
+    std::string name;
+    std::vector<Count> counts;
+
+    Count Median() const {
+        std::vector<Count> sorted = counts;
+        std::sort(sorted.begin(), sorted.end(), [](const Count& a, const Count& b) {
+            return a.PerRealSecond() < b.PerRealSecond();
+        });
+        return sorted[sorted.size() / 2];
+    }
+    double WorstClockError() const {
+        double worst = 0;
+        for (const Count& count : counts) {
+            if (std::abs(count.ClockError()) > std::abs(worst))
+                worst = count.ClockError();
+        }
+        return worst;
+    }
+    bool KeptTrueClock() const { return std::abs(WorstClockError()) <= kTrueClock; }
+};
+
+// A fixed value runs faster than "max" only while the host keeps up with it, and how much this
+// host keeps up with changes from one minute to the next: one lucky run would crown a value
+// that loses its clock on the next. So each round runs every setting once, in an order turned
+// by one each round, and a setting counts as true-clock only when it kept its clock in every
+// round.
+std::vector<Counts> Rounds(const std::vector<std::string>& settings, int rounds,
+                           const std::function<Count(const std::string&)>& count) {
+    std::vector<Counts> all;
+    for (const std::string& setting : settings)
+        all.push_back({setting, {}});
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("Round %d of %d:\n", round + 1, rounds);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            Counts& setting = all[(i + round) % all.size()];
+            setting.counts.push_back(count(setting.name));
+            PrintCount(setting.name, setting.counts.back());
         }
     }
-    if (!best)
-        throw std::runtime_error("no setting kept the DOS clock within 2 % of real time");
-    return *best;
-}
-
-const Count& MedianBySpeed(std::vector<Count>& counts) {
-    std::sort(counts.begin(), counts.end(),
-              [](const Count& a, const Count& b) { return a.PerRealSecond() < b.PerRealSecond(); });
-    return counts[counts.size() / 2];
+    return all;
 }
 
 }  // namespace
@@ -140,34 +156,55 @@ int main(int argc, char** argv) {
         const fs::path folder = prefix.driveC() / "BENCH";
         fs::create_directories(folder);
         fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "BUSYLOOP.COM", folder / "BUSYLOOP.COM");
-        const std::string byHand =
-            argc > 1 ? argv[1] : bench::FastestTrueClockSetting(prefix.path(), folder);
         const std::unique_ptr<host::Host> host =
             host::MakeHost({prefix.path(), std::vector<fs::path>{}});
         host->ChangeDirectory("C:\\BENCH");
-        std::vector<bench::Count> ours;
-        std::vector<bench::Count> theirs;
-        std::printf("\nCartivo beside \"%s\" by hand, alternating:\n", byHand.c_str());
-        // Alternating, so that a machine busy for a while slows both alike.
-        for (int i = 0; i < bench::kRuns; ++i) {
-            ours.push_back(bench::ThroughTheHost(*host, folder));
-            bench::PrintCount("Cartivo", ours.back());
-            theirs.push_back(bench::ByHand(prefix.path(), folder, byHand));
-            bench::PrintCount(byHand, theirs.back());
+
+        constexpr std::string_view kCartivo = "Cartivo";
+        // "max", which paces itself, "auto", and fixed values around and beyond what a host
+        // keeps up with; or only the [cpu] lines given.
+        std::vector<std::string> settings = {std::string(kCartivo)};
+        if (argc > 1) {
+            settings.insert(settings.end(), argv + 1, argv + argc);
+        } else {
+            settings.insert(settings.end(),
+                            {"cycles=max", "cycles=max 105%", "cycles=auto", "cycles=fixed 250000",
+                             "cycles=fixed 275000", "cycles=fixed 300000", "cycles=fixed 325000",
+                             "cycles=fixed 350000", "cycles=fixed 400000", "cycles=fixed 500000",
+                             "cycles=fixed 700000"});
         }
-        const bench::Count& ourMedian = bench::MedianBySpeed(ours);
-        const bench::Count& theirMedian = bench::MedianBySpeed(theirs);
-        std::printf("\n%-52s %13s %13s\n", "figure (median of 3, 5 s each)", "Cartivo", "by hand");
-        bench::PrintFigure("DOS busy loop by real time", ourMedian.PerRealSecond() / 1e6,
-                           theirMedian.PerRealSecond() / 1e6, "M loops/s");
-        bench::PrintFigure("DOS busy loop by BIOS ticks", ourMedian.PerDosSecond() / 1e6,
-                           theirMedian.PerDosSecond() / 1e6, "M loops/s");
-        std::printf("%-52s %+10.2f %%  %+10.2f %%\n", "DOS clock's error against real time",
-                    ourMedian.ClockError() * 100, theirMedian.ClockError() * 100);
-        // A fixed value close to what the host keeps up with holds its clock on one run and
-        // loses it on the next: the figure by hand is then no true-clock speed.
-        if (std::abs(theirMedian.ClockError()) > bench::kTrueClock)
-            std::printf("The setting by hand lost its true clock in this comparison.\n");
+        const std::vector<bench::Counts> all =
+            bench::Rounds(settings, bench::kRuns, [&](const std::string& setting) {
+                return setting == kCartivo ? bench::ThroughTheHost(*host, folder)
+                                           : bench::ByHand(prefix.path(), folder, setting);
+            });
+
+        std::printf("\n%-40s %14s %14s %12s\n", "setting (median of rounds)", "M loops/s real",
+                    "M loops/s DOS", "worst clock");
+        const bench::Counts* best = nullptr;
+        for (const bench::Counts& setting : all) {
+            const bench::Count median = setting.Median();
+            std::printf("%-40s %14.2f %14.2f %+10.2f %%%s\n", setting.name.c_str(),
+                        median.PerRealSecond() / 1e6, median.PerDosSecond() / 1e6,
+                        setting.WorstClockError() * 100,
+                        setting.KeptTrueClock() ? "" : "  (lost its clock)");
+            if (setting.name != kCartivo && setting.KeptTrueClock() &&
+                (!best || median.PerRealSecond() > best->Median().PerRealSecond()))
+                best = &setting;
+        }
+        if (!best)
+            throw std::runtime_error(
+                "no setting by hand kept the DOS clock within 2 % of real time");
+
+        const bench::Counts& ours = all.front();
+        std::printf("\n%-52s %13s %13s\n", "Cartivo beside the fastest true-clock setting",
+                    "Cartivo", best->name.c_str());
+        bench::PrintFigure("DOS busy loop by real time", ours.Median().PerRealSecond() / 1e6,
+                           best->Median().PerRealSecond() / 1e6, "M loops/s");
+        bench::PrintFigure("DOS busy loop by BIOS ticks", ours.Median().PerDosSecond() / 1e6,
+                           best->Median().PerDosSecond() / 1e6, "M loops/s");
+        std::printf("%-52s %+10.2f %%  %+10.2f %%\n", "DOS clock's worst error against real time",
+                    ours.WorstClockError() * 100, best->WorstClockError() * 100);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cartivo-dosbox-bench: %s\n", error.what());
         return 1;
