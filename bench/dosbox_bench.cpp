@@ -111,6 +111,13 @@ struct Counts {
         });
         return sorted[sorted.size() / 2];
     }
+    // The slowest and the fastest round by real time: how far runs of one setting spread.
+    std::pair<double, double> Spread() const {
+        const auto [slowest, fastest] = std::minmax_element(
+            counts.begin(), counts.end(),
+            [](const Count& a, const Count& b) { return a.PerRealSecond() < b.PerRealSecond(); });
+        return {slowest->PerRealSecond(), fastest->PerRealSecond()};
+    }
     double WorstClockError() const {
         double worst = 0;
         for (const Count& count : counts) {
@@ -179,14 +186,15 @@ int main(int argc, char** argv) {
                                            : bench::ByHand(prefix.path(), folder, setting);
             });
 
-        std::printf("\n%-40s %14s %14s %12s\n", "setting (median of rounds)", "M loops/s real",
-                    "M loops/s DOS", "worst clock");
+        std::printf("\n%-40s %14s %14s %15s %12s\n", "setting (median of rounds)", "M loops/s real",
+                    "M loops/s DOS", "rounds' spread", "worst clock");
         const bench::Counts* best = nullptr;
         for (const bench::Counts& setting : all) {
             const bench::Count median = setting.Median();
-            std::printf("%-40s %14.2f %14.2f %+10.2f %%%s\n", setting.name.c_str(),
-                        median.PerRealSecond() / 1e6, median.PerDosSecond() / 1e6,
-                        setting.WorstClockError() * 100,
+            const auto [slowest, fastest] = setting.Spread();
+            std::printf("%-40s %14.2f %14.2f %7.1f-%-7.1f %+10.2f %%%s\n", setting.name.c_str(),
+                        median.PerRealSecond() / 1e6, median.PerDosSecond() / 1e6, slowest / 1e6,
+                        fastest / 1e6, setting.WorstClockError() * 100,
                         setting.KeptTrueClock() ? "" : "  (lost its clock)");
             if (setting.name != kCartivo && setting.KeptTrueClock() &&
                 (!best || median.PerRealSecond() > best->Median().PerRealSecond()))
