@@ -24,6 +24,7 @@
 #include "host/windows/unique_handle.h"
 #include "host/windows/user_security.h"
 #include "host/windows/wide_text.h"
+#include "tests/host/windows_access.h"
 
 namespace cartivo::host {
 namespace {
@@ -135,12 +136,6 @@ protected:
     // The channel's path names a file that is never made: only its name is used.
     std::string path_ = (folder_ / L"cartivo-test.socket").string();
 };
-
-// Wine keeps a file's access list in its Unix mode, adding to it as told but taking nobody's
-// access away: no folder can be made the user's alone there.
-bool OnWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 // Gives the file or folder the access list of the SDDL text, its entries only.
 void SetAccess(const fs::path& path, const std::string& entries) {
@@ -429,7 +424,7 @@ TEST_F(WindowsChannel, OnlyAFolderOfTheUsersOwnIsPrivate) {
         ADD_FAILURE() << "no private folder made; run through run_on_wine_drives.sh";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.isPrivate && OnWine()) {
+        if (c.isPrivate && test::OnWine()) {
             std::cout << "[ SKIPPED  ] " << c.what
                       << ": Wine takes no access away, and leaves everybody reading\n";
             continue;
