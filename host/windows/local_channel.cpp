@@ -361,7 +361,9 @@ bool IsPrivateFolder(const std::string& path) {
     DWORD error = ERROR_SUCCESS;
     const std::optional<FileSecurity> security = ReadFileSecurity(native, error);
     const Sid user = CurrentUser();
-    return security && security->owner && *security->owner == user &&
+    // A profile folder may belong to the system's own accounts, who can enter any folder.
+    return security && security->owner &&
+           (*security->owner == user || IsSystemAccount(security->owner->get())) &&
            OthersAllowed(security->dacl, user, ~ACCESS_MASK{0}).empty();
 }
 
