@@ -11,7 +11,7 @@
 #include "host/host.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
-#include "host/linux/end_reports.h"
+#include "host/end_reports.h"
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
 
