@@ -191,6 +191,23 @@ TEST_F(WindowsDosBox, WithoutDosBoxADosProgramIsRefusedSayingWhereToGetIt) {
     EXPECT_EQ(RunFilesIn(locks_), std::vector<std::string>{});
 }
 
+TEST_F(WindowsDosBox, ADosBoxThatCannotStartIsReportedAndLeavesNoRunFile) {
+    fs::create_directories(folder_ / "broken");
+    std::ofstream(folder_ / "broken" / "DOSBox.exe") << "no program\n";
+    const ScopedVariable path(L"PATH", (folder_ / "broken").wstring());
+    try {
+        host_->StartProgram("GENEM.EXE", host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                            host::TaskFollowUp::Awaited);
+        ADD_FAILURE() << "a DOSBox.exe that is no program was started";
+    } catch (const host::HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot start DOSBox for GENEM.EXE"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(host_->TaskCount(), 0u);
+    EXPECT_EQ(RunFilesIn(locks_), std::vector<std::string>{});
+}
+
 TEST_F(WindowsDosBox, DosBoxGetsTheConfigurationsEveryHostBuildsAndTheUsersBetween) {
     const std::string tail = " -frame 2 C:\\ROMS\\100%.BIN";
     std::vector<host::DosBoxMount> mounts;
