@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -141,27 +142,39 @@ public:
         }
     }
 
-    // Removes the file that DOSBox says, on this line of its output, it has read.
+    // Removes the file that DOSBox says, on this line of its output, it has read. DOSBox may
+    // still hold it open as it says so, which keeps Windows from removing it: such a file is
+    // tried again on each later line, and at the end.
     void RemoveRead(std::string_view line) {
         const std::optional<std::string_view> read = ConfigurationReadBy(line);
-        if (!read)
-            return;
         const std::lock_guard lock(mutex_);
-        const auto found = std::find_if(files_.begin(), files_.end(),
-                                        [&](const File& file) { return file.printed == *read; });
-        if (found == files_.end())
-            return;
-        ::DeleteFileW(found->native.c_str());
-        files_.erase(found);
+        for (File& file : files_) {
+            if (read && file.printed == *read) {
+                file.read = true;
+                anyRead_ = true;
+            }
+        }
+        std::erase_if(files_, [](const File& file) {
+            return file.read &&
+                   (::DeleteFileW(file.native.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND);
+        });
+    }
+
+    // Whether DOSBox said it read any configuration: its log reached the launcher.
+    bool AnyRead() {
+        const std::lock_guard lock(mutex_);
+        return anyRead_;
     }
 
 private:
     struct File {
         std::wstring native;
         std::string printed;  // the path as DOSBox prints it
+        bool read = false;    // DOSBox has said so
     };
     std::mutex mutex_;
     std::vector<File> files_;
+    bool anyRead_ = false;
 };
 
 // Keeps the last bytes of DOSBox's output, and hands each whole line to the run files.
@@ -193,6 +206,52 @@ private:
     std::string tail_;
     std::string line_;
 };
+
+// What the watcher of one run holds; all of it outlives the host if DOSBox does.
+struct RunWatch {
+    UniqueHandle output;   // the read end of DOSBox's standard output and error
+    UniqueHandle process;  // DOSBox's, a handle of the watcher's own
+    std::shared_ptr<RunFiles> files;
+    std::shared_ptr<DosBoxWatch> watch;
+    std::shared_ptr<EndReports> reports;
+    std::string programWord;
+    std::string userConfiguration;
+};
+
+// Reads DOSBox's output to its end, removing the run files as DOSBox reads them, then reports
+// how the run went and leaves its end for the host, as every host tells it.
+void WatchRun(RunWatch run) {
+    OutputReader reader(*run.files);
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(run.output.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        reader.Take(std::string_view(buffer, read));
+    TaskEnd end;
+    end.errorOutput = reader.Tail();
+    DWORD code = 0;
+    if (run.process.valid()) {
+        ::WaitForSingleObject(run.process.get(), INFINITE);
+        ::GetExitCodeProcess(run.process.get(), &code);
+    }
+    run.files->RemoveAll();
+    if (run.watch->stopped) {
+        end.signal = SIGTERM;
+        end.exitCode = 128 + SIGTERM;
+    } else {
+        end.exitCode = static_cast<int>(code);
+    }
+    // A DOSBox whose log went elsewhere (a console of its own) says nothing of how far the run
+    // got: only what its end shows is reported.
+    std::optional<std::string> report =
+        run.files->AnyRead() ? DosRunReport(end, run.programWord, run.userConfiguration, SignalName)
+                             : DosBoxFailure(end, run.programWord, SignalName);
+    if (report)
+        run.reports->Add(std::move(*report));
+    // DOSBox itself ended well: its end is the DOS program's.
+    if (end.signal == 0 && end.exitCode == 0)
+        end.exitCode = DosExitCode(end.errorOutput).value_or(0);
+    run.watch->end = std::move(end);
+}
 
 }  // namespace
 
@@ -263,9 +322,11 @@ int WindowsHost::StartDosProgram(const std::wstring& program, const std::string&
         std::optional<WindowsLocation> where;
         try {
             where = Resolve(WideToUtf8(program));
-        } catch (const HostError&) {
+        } catch (const HostError& error) {
+            throw HostError(HostErrorNumber::BadFileName, "DOS program " + WideToUtf8(program) +
+                                                              " has no DOS path: " + error.what());
         }
-        if (!where || where->drive == 'Z') {
+        if (where->drive == 'Z') {
             throw HostError(
                 HostErrorNumber::DeviceUnavailable,
                 "DOS program " + WideToUtf8(program) + " is on no drive that DOSBox can see");
@@ -339,35 +400,8 @@ int WindowsHost::StartDosProgram(const std::wstring& program, const std::string&
     task.followUp = followUp;
     task.dosbox = std::make_shared<DosBoxWatch>();
     task.errorReader =
-        std::thread([pipe = std::move(readEnd), watchedProcess = UniqueHandle(watched), files,
-                     watch = task.dosbox, reports = failures_, programWord, userConfiguration] {
-            OutputReader reader(*files);
-            char buffer[4096];
-            DWORD read = 0;
-            while (::ReadFile(pipe.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-                reader.Take(std::string_view(buffer, read));
-            TaskEnd end;
-            end.errorOutput = reader.Tail();
-            DWORD code = 0;
-            if (watchedProcess.valid()) {
-                ::WaitForSingleObject(watchedProcess.get(), INFINITE);
-                ::GetExitCodeProcess(watchedProcess.get(), &code);
-            }
-            files->RemoveAll();
-            if (watch->stopped) {
-                end.signal = SIGTERM;
-                end.exitCode = 128 + SIGTERM;
-            } else {
-                end.exitCode = static_cast<int>(code);
-            }
-            if (std::optional<std::string> report =
-                    DosRunReport(end, programWord, userConfiguration, SignalName))
-                reports->Add(std::move(*report));
-            // DOSBox itself ended well: its end is the DOS program's.
-            if (end.signal == 0 && end.exitCode == 0)
-                end.exitCode = DosExitCode(end.errorOutput).value_or(0);
-            watch->end = std::move(end);
-        });
+        std::thread(WatchRun, RunWatch{std::move(readEnd), UniqueHandle(watched), files,
+                                       task.dosbox, failures_, programWord, userConfiguration});
     return id;
 }
 

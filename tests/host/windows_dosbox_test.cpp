@@ -253,6 +253,25 @@ TEST_F(WindowsDosBox, AProgramFoundOutsideTheCurrentFolderRunsByItsFullDosPath) 
     EXPECT_NE(run.find("call C:\\CvDosBox\\Tools\\OTHER.EXE -x\n"), std::string::npos) << run;
 }
 
+TEST_F(WindowsDosBox, AProgramDosCannotNameIsRefusedBeforeDosBoxStarts) {
+    fs::create_directories(folder_ / "Old Games");
+    fs::copy_file(folder_ / "Games" / "GENEM.EXE", folder_ / "Old Games" / "LONGGONE.EXE");
+    const ScopedVariable path(L"PATH",
+                              (folder_ / "Old Games").wstring() + L";" + _wgetenv(L"PATH"));
+    try {
+        host_->StartProgram("LONGGONE -x", host::WindowStyle::Normal, host::ErrorOutput::Inherit,
+                            host::TaskFollowUp::Awaited);
+        ADD_FAILURE() << "a program under a long folder name was started in DOS";
+    } catch (const host::HostError& error) {
+        const std::string said = error.what();
+        EXPECT_EQ(error.number(), host::HostErrorNumber::BadFileName) << said;
+        EXPECT_NE(said.find("Old Games"), std::string::npos) << said;
+    }
+    EXPECT_FALSE(fs::exists(log_)) << "DOSBox was started";
+    EXPECT_EQ(host_->TaskCount(), 0u);
+    EXPECT_EQ(RunFilesIn(locks_), std::vector<std::string>{});
+}
+
 TEST_F(WindowsDosBox, RunFilesGoOnceDosBoxHasReadThemOrAtItsEnd) {
     for (const wchar_t* todo : {L"hang", L"quiet"}) {
         const ScopedVariable does(L"CARTIVO_DOSBOX_DO", todo);
@@ -314,6 +333,11 @@ TEST_F(WindowsDosBox, FailedRunsAreReportedThroughTheNoticeAsOnEveryHost) {
          "DOSBox failed while running GENEM.EXE: it ended with exit status 5.\rIts last error "
          "line: DOSBox could not go on here"},
         {L"early", 0, "DOSBox ended before it started GENEM.EXE."},
+        // Nothing of DOSBox's log reached the launcher: how far the run got is not known.
+        {L"mute", 0, ""},
+        {L"mute status 4", 4,
+         "DOSBox failed while running GENEM.EXE: it ended with exit status 4.\rIt wrote no error "
+         "message."},
     };
     std::atomic<int> notices = 0;
     host_->NotifyTaskFailures([&] { ++notices; });

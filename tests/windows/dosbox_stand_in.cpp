@@ -10,8 +10,10 @@
 //   early      no start at all: DOSBox ended before the program (status 0)
 //   hang       the start, then waits until the log's name with ".release" added exists
 //   quiet      says nothing of the files it read, then as "hang"
+//   mute ...   says nothing at all, then does what follows (status 0 when nothing does)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,8 +52,11 @@ void WaitForRelease(const std::wstring& log) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring log = Variable(L"CARTIVO_DOSBOX_LOG");
-    const std::string todo = Utf8(Variable(L"CARTIVO_DOSBOX_DO"));
-    const bool quiet = todo == "quiet";
+    std::string todo = Utf8(Variable(L"CARTIVO_DOSBOX_DO"));
+    const bool mute = todo.starts_with("mute");
+    if (mute)
+        todo.erase(0, std::min<std::size_t>(todo.size(), 5));
+    const bool quiet = mute || todo == "quiet";
     wchar_t own[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, own, MAX_PATH);
     std::ofstream arguments(std::filesystem::path(log), std::ios::binary);
@@ -76,10 +81,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     arguments.close();
     if (todo.starts_with("status ")) {
-        std::fputs("DOSBox could not go on here\n", stderr);
+        if (!mute)
+            std::fputs("DOSBox could not go on here\n", stderr);
         return std::atoi(todo.c_str() + 7);
     }
-    if (todo == "early")
+    if (todo == "early" || mute)
         return 0;
     Say("SHELL:Redirect output to Z:\\CARTIVO\\START");
     if (todo.starts_with("exit "))
