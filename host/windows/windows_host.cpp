@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
 #include "host/dosbox_run.h"
