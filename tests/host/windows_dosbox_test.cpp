@@ -317,6 +317,34 @@ TEST_F(WindowsDosBox, ANewStartRemovesTheRunFilesOfLaunchersThatHaveEnded) {
     EXPECT_EQ(left, (std::vector<std::string>{live, "dosbox-run-notes.conf"}));
 }
 
+TEST_F(WindowsDosBox, TheRunFilesOfAKilledLauncherGoAtTheNextStartThoughDosBoxStillRuns) {
+    // A DOSBox that never says what it read keeps its files to the end of its launcher.
+    const ScopedVariable does(L"CARTIVO_DOSBOX_DO", L"quiet");
+    std::wstring line = L"\"" + BuildPath(CARTIVO_DOSBOX_LAUNCHER).wstring() + L"\" \"" +
+                        locks_.wstring() + L"\" C:\\CVDOSBOX\\GAMES GENEM.EXE";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION launcher{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &launcher));
+    std::vector<std::string> left;
+    for (int i = 0; i < 800 && (left.size() < 2 || !fs::exists(log_.wstring() + L".conf2")); ++i) {
+        std::this_thread::sleep_for(25ms);
+        left = RunFilesIn(locks_);
+    }
+    EXPECT_EQ(left.size(), 2u) << "DOSBox runs with its files";
+    ::TerminateProcess(launcher.hProcess, 1);
+    ::WaitForSingleObject(launcher.hProcess, INFINITE);
+    ::CloseHandle(launcher.hThread);
+    ::CloseHandle(launcher.hProcess);
+    EXPECT_EQ(RunFilesIn(locks_).size(), 2u) << "nobody removed them yet";
+
+    MakeHost();
+    EXPECT_EQ(RunFilesIn(locks_), std::vector<std::string>{});
+    std::ofstream(fs::path(log_.wstring() + L".release")).put('\n');
+    std::this_thread::sleep_for(500ms);  // DOSBox ends, and lets its log go
+}
+
 TEST_F(WindowsDosBox, FailedRunsAreReportedThroughTheNoticeAsOnEveryHost) {
     struct Case {
         std::wstring todo;
