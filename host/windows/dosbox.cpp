@@ -351,7 +351,7 @@ int WindowsHost::StartDosProgram(const std::wstring& program, const std::string&
         Utf8ToWide(QuoteWord(WideToUtf8(files->Add(runFolder_, DosBoxDefaults(kUsersFileNote)))));
     const std::wstring users = Joined(startFolder_, L"dosbox.conf");
     std::string userConfiguration;
-    if (IsOrdinaryFileAt(users)) {
+    if (!startFolder_.empty() && IsOrdinaryFileAt(users)) {
         userConfiguration = WideToUtf8(users);
         line += L" -conf " + Utf8ToWide(QuoteWord(userConfiguration));
     }

@@ -42,8 +42,15 @@ bool DriveExists(char drive) {
 // has gone.
 bool DriveReady(char drive) {
     const std::wstring root = RootOf(drive);
-    return ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR &&
-           ::GetFileAttributesW(root.c_str()) != kNoAttributes;
+    // An empty disc drive is asked without the system's own "no disk" box, which each DOS
+    // start, listing every drive for DOSBox, would otherwise raise.
+    DWORD oldMode = 0;
+    const bool quiet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
+    const bool ready = ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR &&
+                       ::GetFileAttributesW(root.c_str()) != kNoAttributes;
+    if (quiet)
+        ::SetThreadErrorMode(oldMode, nullptr);
+    return ready;
 }
 
 void RequireReadyDrive(char drive, const std::string& path) {
