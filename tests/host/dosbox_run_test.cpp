@@ -47,15 +47,13 @@ TEST(DosRunConfigurationTest, ADriveWhoseFolderDosBoxCannotTakeIsLeftOutUnlessTh
         DosRunConfiguration(mounts, {'C', {}}, 'C', "GENEM.EXE", "GENEM.EXE", "");
     EXPECT_EQ(text.find("mount E"), std::string::npos) << text;
     EXPECT_NE(text.find("mount C \"C:\\\" > nul\n"), std::string::npos) << text;
-    for (const char needed : {'E'}) {
-        try {
-            DosRunConfiguration(mounts, {'C', {}}, needed, "E:\\GENEM.EXE", "E:\\GENEM.EXE", "");
-            ADD_FAILURE() << "a program on a drive DOSBox cannot take was started";
-        } catch (const HostError& error) {
-            EXPECT_NE(std::string(error.what()).find("Drive E: cannot be given to DOSBox"),
-                      std::string::npos)
-                << error.what();
-        }
+    try {
+        DosRunConfiguration(mounts, {'C', {}}, 'E', "E:\\GENEM.EXE", "E:\\GENEM.EXE", "");
+        ADD_FAILURE() << "a program on a drive DOSBox cannot take was started";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("Drive E: cannot be given to DOSBox"),
+                  std::string::npos)
+            << error.what();
     }
 }
 
