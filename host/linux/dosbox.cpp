@@ -7,24 +7,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
-#include "host/command_line.h"
-#include "host/dos_name.h"
-#include "host/dos_path.h"
+#include "host/end_reports.h"
 #include "host/host_error.h"
-#include "host/host_limits.h"
 #include "host/linux/drive_map.h"
-#include "host/linux/end_reports.h"
 #include "host/linux/native_error.h"
 #include "host/linux/native_file.h"
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
 #include "host/posix/unique_fd.h"
-#include "host/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -32,148 +26,22 @@ namespace cartivo::host {
 
 namespace {
 
-// DOS passes the program at most this many bytes of command tail, and cuts the rest silently.
-constexpr std::size_t kDosTailLimit = 126;
+static_assert(TaskTable::kErrorTailBytes == kDosBoxOutputTailBytes,
+              "a run's report knows how much of DOSBox's output the task table keeps");
 
-// The longest current folder, "C:\" included, from which DOSBox 0.74 starts a program: 70
-// characters do, 71 never (DOSBox ends without starting it, and says nothing).
-constexpr std::size_t kDosFolderLimit = 70;
-// DOSBox 0.74 ends with "buffer overflow detected" on a mount of a folder whose native path
-// is longer than this many bytes: found by trying, 238 mounts, 239 aborts.
-constexpr std::size_t kDosBoxMountLimit = 238;
+// Where the defaults say the user's own settings go.
+constexpr std::string_view kUsersFileNote =
+    "Settings of your own go into dosbox.conf beside\n"
+    "# dosdevices: it is read after these, so its settings win.\n";
 
-// Why a folder cannot be written into a quoted mount line, or DOSBox cannot take its mount,
-// or nothing when it can.
-std::optional<std::string> MountProblem(const fs::path& folder) {
-    const std::string text = folder.string();
-    if (text.size() > kDosBoxMountLimit) {
-        return "is " + std::to_string(text.size()) + " bytes long, and DOSBox mounts at most " +
-               std::to_string(kDosBoxMountLimit);
-    }
-    if (text.find('"') != std::string::npos)
-        return std::string("holds a \", which would end the quoted folder name");
-    const auto control = std::find_if(text.begin(), text.end(), IsControlCharacter);
-    if (control != text.end())
-        return "holds the control character " + VisibleText(std::string_view(&*control, 1));
-    return std::nullopt;
+DosPlace PlaceOf(const DosLocation& location) {
+    return {location.drive, location.components};
 }
 
-std::string DoublePercents(std::string_view text) {
-    std::string result;
-    for (char c : text) {
-        result += c;
-        if (c == '%')
-            result += '%';
-    }
-    return result;
-}
-
-// DOS programs see only 8.3 names; DOSBox would show a longer folder under a made-up alias.
-void RequireShortNames(const DosLocation& location) {
-    for (const std::string& component : location.components) {
-        if (IsShortName(component))
-            continue;
-        // A short name with a letter beyond ASCII is not too long: DOS names are ASCII.
-        const bool ascii = std::all_of(component.begin(), component.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        const std::string where = VisibleText(location.DosText());
-        const std::string name = VisibleText(component);
-        throw HostError(HostErrorNumber::BadFileName,
-                        ascii ? "DOS programs see only short 8.3 names, and " + where +
-                                    " holds the longer name \"" + name + "\""
-                              : "DOS names are ASCII, and " + where + " holds the name \"" + name +
-                                    "\", which is not");
-    }
-}
-
-// An 8.3 name that DOS takes for a file, not a device (NUL.BIN is the device NUL).
-bool HasShortNames(const DosLocation& location) {
-    return std::all_of(location.components.begin(), location.components.end(),
-                       [](const std::string& component) {
-                           return IsShortName(component) && !IsDosDeviceName(component);
-                       });
-}
-
-void RequireDosPathLength(const std::string& path, std::size_t limit, const std::string& what) {
-    if (path.size() > limit) {
-        throw HostError(HostErrorNumber::BadFileName,
-                        what + " " + VisibleText(path) + " is " + std::to_string(path.size()) +
-                            " characters long, and DOS takes at most " + std::to_string(limit));
-    }
-}
-
-// What every DOS start gets before the user's own dosbox.conf. The emulator needs the host's
-// full speed, which DOSBox's default of 3,000 cycles is far from. "max" paces itself to keep
-// the DOS clock true on any host and under any load; at 105 %, the most DOSBox 0.74 takes,
-// it aims at 94.5 % of the host instead of 90 %, and runs a few percent faster. A fixed
-// value runs faster still only below what the host keeps up with at that moment, for that
-// program: a little beyond, the DOS clock falls behind, and an emulator that paces itself by
-// it runs slow. No MIDI device: looking for one prints ALSA's warnings on every run without
-// sound hardware. The screen is cleared before anything of the user's or of the run's own
-// runs, so DOSBox's banner never shows.
-constexpr std::string_view kDosBoxDefaults =
-    "# Cartivo's defaults for one DOS start. Settings of your own go into dosbox.conf beside\n"
-    "# dosdevices: it is read after these, so its settings win.\n"
-    "[cpu]\n"
-    "core=dynamic\n"
-    "cycles=max 105%\n"
-    "[midi]\n"
-    "mididevice=none\n"
-    "[autoexec]\n"
-    "@echo off\n"
-    "cls\n";
-
-// DOSBox 0.74 ends with status 0 whatever the DOS program's exit code was, but logs each
-// redirection of its shell on its standard output. A redirection to a file on DOSBox's own
-// drive Z:, which takes no files, writes nothing anywhere: the run's batch says through it how
-// far it got and what the program's exit code was, and nothing is left to remove.
-constexpr std::string_view kRedirectionLog = "SHELL:Redirect output to ";
-constexpr std::string_view kStartMark = "Z:\\CARTIVO\\START";
-constexpr std::string_view kExitMark = "Z:\\CARTIVO\\EXIT.";
-// The exit code in decimal, as the lines of ExitCodeDigits leave it.
-constexpr std::string_view kExitCodeText = "%CVH%%CVT%%CVU%";
-
-// Batch lines that leave the exit code of the program just ended, 1 to 255, in decimal in
-// kExitCodeText. DOSBox's batches have no arithmetic, only "if errorlevel N" (the code is at
-// least N), and take N modulo 256: no test asks for more than 255.
-std::string ExitCodeDigits() {
-    std::string lines =
-        "set CVH=\nset CVT=\nset CVU=0\n"
-        "if errorlevel 100 set CVH=1\nif errorlevel 100 set CVT=0\n"
-        "if errorlevel 200 set CVH=2\n";
-    for (int digit = 1; digit <= 9; ++digit) {
-        // From 200 up the tens stop at 5: a test of 260 or more would wrap round.
-        lines += std::string(digit >= 6 ? "if not errorlevel 200 " : "") + "if errorlevel %CVH%" +
-                 std::to_string(digit) + "0 set CVT=" + std::to_string(digit) + "\n";
-    }
-    for (int digit = 1; digit <= 9; ++digit) {
-        // From 250 up the units stop at 5, for the same reason.
-        lines += std::string(digit >= 6 ? "if not errorlevel 250 " : "") +
-                 "if errorlevel %CVH%%CVT%" + std::to_string(digit) +
-                 " set CVU=" + std::to_string(digit) + "\n";
-    }
-    return lines;
-}
-
-// Lines that DOSBox, or a library it loads, prints on runs that go well: never the line that
-// a box quotes.
-bool IsKnownNoise(std::string_view line) {
-    constexpr std::string_view kNoise[] = {
-        "ALSA lib ",
-        "ALSA:",
-        "MIXER:Can't open audio",
-        "MIXER:Got different values from SDL",
-        "MIDI:Opened device:",
-        "CONFIG:",
-        "SHELL:Redirect ",
-        "DOSBox version ",
-        "Copyright 2002-",
-        "Your fullscreen resolution can NOT be determined",
-        "Please edit the configuration file if this value is wrong",
-    };
-    return line == "---" ||
-           std::any_of(std::begin(kNoise), std::end(kNoise),
-                       [&](std::string_view noise) { return line.starts_with(noise); });
+std::string SignalName(int signal) {
+    // sigdescr_np, unlike strsignal, may be called from the watcher's thread.
+    const char* name = ::sigdescr_np(signal);
+    return name ? name : "";
 }
 
 // A memory file holding the text, which DOSBox reads as /dev/fd/N: nothing in the prefix to
@@ -191,128 +59,26 @@ std::string DescriptorPath(const UniqueFd& fd) {
     return "/dev/fd/" + std::to_string(fd.get());
 }
 
-constexpr std::string_view kRunFilePrefix = "dosbox-run-";
-constexpr std::string_view kRunFileSuffix = ".conf";
-
-// The launcher process a run file "dosbox-run-<pid>-<n>.conf" belongs to.
-std::optional<pid_t> RunFileOwner(std::string_view name) {
-    if (!name.starts_with(kRunFilePrefix) || !name.ends_with(kRunFileSuffix))
-        return std::nullopt;
-    name.remove_prefix(kRunFilePrefix.size());
-    name.remove_suffix(kRunFileSuffix.size());
-    const std::size_t dash = name.find('-');
-    const std::string_view pid = name.substr(0, dash);
-    const std::string_view count =
-        dash == std::string_view::npos ? std::string_view() : name.substr(dash + 1);
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() < 10 &&
-               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(pid) || !digits(count))
-        return std::nullopt;
-    return static_cast<pid_t>(std::stol(std::string(pid)));
-}
-
 bool ProcessIsGone(pid_t pid) {
     return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
-}
-
-// The lines of a text that hold more than blanks, without their trailing blanks.
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::string_view line : SplitNonEmpty(text, "\r\n")) {
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-bool HasLine(const std::vector<std::string_view>& lines, std::string_view wanted) {
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
 }
 
 }  // namespace
 
 std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord) {
-    const std::vector<std::string_view> lines = Lines(end.errorOutput);
-    // DOSBox's own fatal error says most, whatever the end; otherwise the last line that is
-    // not what every run prints.
-    const auto fatal = std::find_if(lines.rbegin(), lines.rend(), [](std::string_view line) {
-        return line.starts_with("Exit to error");
-    });
-    std::string how;
-    if (end.signal != 0) {
-        // sigdescr_np, unlike strsignal, may be called from the watcher's thread.
-        const char* name = ::sigdescr_np(end.signal);
-        how = "it was ended by signal " + std::to_string(end.signal) +
-              (name ? " (" + std::string(name) + ")" : std::string());
-    } else if (end.exitCode != 0) {
-        how = "it ended with exit status " + std::to_string(end.exitCode);
-    } else if (fatal != lines.rend()) {
-        how = "it stopped on an error (exit status 0)";
-    } else {
-        return std::nullopt;
-    }
-    std::string_view errorLine;
-    if (fatal != lines.rend()) {
-        errorLine = *fatal;
-    } else {
-        const auto last = std::find_if(lines.rbegin(), lines.rend(),
-                                       [](std::string_view line) { return !IsKnownNoise(line); });
-        if (last != lines.rend())
-            errorLine = *last;
-    }
-    std::string text = "DOSBox failed while running " + VisibleText(programWord) + ": " + how + ".";
-    text += errorLine.empty() ? std::string("\rIt wrote no error message.")
-                              : "\rIts last error line: " + VisibleText(errorLine);
-    return text;
-}
-
-std::optional<int> DosExitCode(std::string_view output) {
-    const std::string mark = std::string(kRedirectionLog) + std::string(kExitMark);
-    const std::vector<std::string_view> lines = Lines(output);
-    const auto logged = std::find_if(lines.rbegin(), lines.rend(),
-                                     [&](std::string_view line) { return line.starts_with(mark); });
-    if (logged == lines.rend())
-        return std::nullopt;
-    const std::string_view digits = logged->substr(mark.size());
-    if (digits.empty() || digits.size() > 3 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int code = std::stoi(std::string(digits));
-    return code >= 1 && code <= 255 ? std::optional<int>(code) : std::nullopt;
+    return DosBoxFailure(end, programWord, SignalName);
 }
 
 std::optional<std::string> DosRunReport(const TaskEnd& end, const std::string& programWord,
                                         const fs::path& userConfiguration) {
-    if (std::optional<std::string> failure = DosBoxFailure(end, programWord))
-        return failure;
-    // Only output kept whole shows that the run's batch never began; a long run's tail may
-    // have lost its first lines.
-    const bool whole = end.errorOutput.size() < TaskTable::kErrorTailBytes;
-    if (whole &&
-        !HasLine(Lines(end.errorOutput), std::string(kRedirectionLog) + std::string(kStartMark))) {
-        std::string text = "DOSBox ended before it started " + VisibleText(programWord) + ".";
-        if (!userConfiguration.empty()) {
-            text += "\rThe [autoexec] section of " + VisibleText(userConfiguration.string()) +
-                    " runs before Cartivo's own lines, and ends DOSBox there (an exit does).";
-        }
-        return text;
-    }
-    if (const std::optional<int> code = DosExitCode(end.errorOutput)) {
-        return "DOS program " + VisibleText(programWord) + " ended with exit code " +
-               std::to_string(*code) + ".";
-    }
-    return std::nullopt;
+    return DosRunReport(end, programWord, userConfiguration.string(), SignalName);
 }
 
 void RemoveStaleRunFiles(const fs::path& prefix) {
     std::error_code error;
     for (const FolderEntry& entry : FolderEntries(prefix, error)) {
-        const std::optional<pid_t> owner = RunFileOwner(entry.name);
-        if (owner && ProcessIsGone(*owner)) {
+        const std::optional<unsigned long> owner = RunFileOwner(entry.name);
+        if (owner && ProcessIsGone(static_cast<pid_t>(*owner))) {
             std::error_code ignored;
             fs::remove(prefix / entry.name, ignored);
         }
@@ -337,20 +103,7 @@ fs::path FindDosBox(const std::string& programWord) {
 
 int DosBox::Start(const FoundProgram& program, const std::string& programWord,
                   std::string_view tail, TaskOptions options) {
-    const std::string whole = programWord + std::string(tail);
-    if (const std::optional<std::string> problem = DosCommandProblem(whole)) {
-        throw HostError(HostErrorNumber::BadFileName,
-                        "DOS program " + VisibleText(programWord) +
-                            " cannot be started with the command line \"" + VisibleText(whole) +
-                            "\": " + *problem);
-    }
-    if (tail.size() > kDosTailLimit) {
-        throw HostError(HostErrorNumber::BadFileName, "The command line of DOS program " +
-                                                          programWord + " is " +
-                                                          std::to_string(tail.size()) +
-                                                          " bytes long after the name; DOS "
-                                                          "takes at most 126");
-    }
+    RequireDosCommand(programWord, tail);
     const fs::path dosbox = FindDosBox(programWord);
     return Launch(dosbox, RunConfiguration(program, programWord, tail), programWord, options);
 }
@@ -359,7 +112,7 @@ int DosBox::Launch(const fs::path& dosbox, const std::string& runConfiguration,
                    const std::string& programWord, TaskOptions options) {
     // Settings are read in this order, a later one winning: ours, the user's, the run's. Their
     // [autoexec] lines run in the same order, so the run's come after the user's.
-    const UniqueFd defaults = ConfigurationDescriptor(kDosBoxDefaults);
+    const UniqueFd defaults = ConfigurationDescriptor(DosBoxDefaults(kUsersFileNote));
     const UniqueFd run = ConfigurationDescriptor(runConfiguration);
     std::vector<std::string> arguments = {"dosbox", "-conf", DescriptorPath(defaults)};
     fs::path userConfiguration = drives_.prefix() / "dosbox.conf";
@@ -397,12 +150,7 @@ int DosBox::Launch(const fs::path& dosbox, const std::string& runConfiguration,
 std::string DosBox::RunConfiguration(const FoundProgram& program, const std::string& programWord,
                                      std::string_view tail) const {
     const DosLocation current = drives_.CurrentLocation();
-    if (current.drive == 'Z') {
-        throw HostError(HostErrorNumber::DeviceUnavailable,
-                        "Drive Z: belongs to DOSBox; DOS programs cannot run from it");
-    }
-    RequireShortNames(current);
-    RequireDosPathLength(current.DosText(), kDosFolderLimit, "The DOS folder");
+    RequireDosRunFolder(PlaceOf(current));
     std::string command = programWord;
     char programDrive = current.drive;
     if (!program.inCurrentDirectory) {
@@ -412,54 +160,18 @@ std::string DosBox::RunConfiguration(const FoundProgram& program, const std::str
                             "DOS program " + drives_.NameOf(program.native).string() +
                                 " is on no drive that DOSBox can see");
         }
-        RequireShortNames(*where);
-        command = where->DosText();
-        RequireDosPathLength(command, kDosPathLimit, "The DOS program");
+        command = RequireDosProgramPath(PlaceOf(*where));
         programDrive = where->drive;
     }
-
-    // The user's [autoexec] has run by now, and may have taken any letter, drive or folder:
-    // each of ours is mounted again, quietly, and the run goes to its own folder.
-    std::string text = "[autoexec]\n@echo off\n";
+    std::vector<DosBoxMount> mounts;
     for (char letter : drives_.Letters()) {
-        if (letter == 'Z')
-            continue;
-        fs::path root;
         try {
-            root = drives_.RealRoot(letter);
+            mounts.push_back({letter, drives_.RealRoot(letter).string()});
         } catch (const HostError&) {
-            continue;  // a drive that is not ready is simply not there for DOS
+            // a drive that is not ready is simply not there for DOS
         }
-        // A folder that cannot be quoted is left out rather than let it reach DOSBox's shell;
-        // DOS misses that drive only when it needs it.
-        if (const std::optional<std::string> problem = MountProblem(root)) {
-            if (letter == current.drive || letter == programDrive) {
-                throw HostError(HostErrorNumber::BadFileName,
-                                "Drive " + std::string(1, letter) +
-                                    ": cannot be given to DOSBox: its folder " +
-                                    VisibleText(root.string()) + " " + *problem);
-            }
-            continue;
-        }
-        const std::string drive(1, letter);
-        text += "mount -u " + drive + " > nul\n";
-        text += "mount " + drive + " \"" + DoublePercents(root.string()) + "\" > nul\n";
     }
-    std::string directory = current.DosText().substr(2);
-    text += std::string(1, current.drive) + ":\n";
-    text += "cd " + DoublePercents(directory) + "\n";
-    text += "rem > " + std::string(kStartMark) + "\n";
-    // Without call, a .BAT would end DOSBox's own batch here and never reach what follows.
-    text += "call " + DoublePercents(command) + DoublePercents(tail) + "\n";
-    text += "if not errorlevel 1 exit\n";
-    // Any other end leaves the program's last screen for the player to read.
-    text += ExitCodeDigits();
-    text += "rem > " + std::string(kExitMark) + std::string(kExitCodeText) + "\n";
-    text += "echo " + DoublePercents(programWord) + " ended with exit code " +
-            std::string(kExitCodeText) + ". A key closes DOSBox.\n";
-    text += "pause > nul\n";
-    text += "exit\n";
-    return text;
+    return DosRunConfiguration(mounts, PlaceOf(current), programDrive, command, programWord, tail);
 }
 
 bool DosBox::CanOpen(std::string_view dosPath) const {
@@ -471,9 +183,7 @@ bool DosBox::CanOpen(std::string_view dosPath) const {
     } catch (const HostError&) {
         return false;
     }
-    // Z: is DOSBox's own, and a drive whose folder cannot be mounted is not there for DOS.
-    return location.drive != 'Z' && !MountProblem(root) && HasShortNames(location) &&
-           location.DosText().size() <= kDosPathLimit;
+    return DosCanOpenPlace(PlaceOf(location), root.string());
 }
 
 }  // namespace cartivo::host

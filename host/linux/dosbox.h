@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dosbox_run.h"
 #include "host/programs.h"
 
 namespace cartivo::host {
@@ -52,20 +53,9 @@ private:
 // error when there is none.
 std::filesystem::path FindDosBox(const std::string& programWord);
 
-// What a box says about DOSBox's end, when it failed: ended by a signal, with an exit status
-// other than 0, or (as DOSBox does for its own fatal errors) with status 0 after an "Exit to
-// error" line. The box quotes that line, or else the last line that is not what DOSBox and
-// its libraries print on every run. Nothing for a normal end, whatever else it printed.
-// `end` holds both of DOSBox's output streams.
+// DOSBox's failure, and the run's report, as the portable rules give them, with the signals
+// named as Linux names them.
 std::optional<std::string> DosBoxFailure(const TaskEnd& end, const std::string& programWord);
-
-// The exit code of the DOS program as the run's batch logged it on DOSBox's output, when it
-// was not 0.
-std::optional<int> DosExitCode(std::string_view output);
-
-// What a box says when the run did not go as it should: DOSBox failed, it ended before it
-// started the program (the [autoexec] of the user's configuration, when there is one, ended
-// it), or the program ended with an exit code other than 0. Nothing for a run that went well.
 std::optional<std::string> DosRunReport(const TaskEnd& end, const std::string& programWord,
                                         const std::filesystem::path& userConfiguration);
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/dos_pattern.h"
+#include "host/end_reports.h"
 #include "host/host.h"
 #include "host/host_setup.h"
 #include "host/linux/drive_map.h"
-#include "host/linux/end_reports.h"
 #include "host/linux/program_start.h"
 #include "host/linux/task_table.h"
 

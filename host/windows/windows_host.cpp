@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/dos_name.h"
 #include "host/dos_path.h"
 #include "host/dos_pattern.h"
+#include "host/dosbox_run.h"
 #include "host/file_lock.h"
 #include "host/host_error.h"
 #include "host/host_limits.h"
 #include "host/text_file_content.h"
 #include "host/text_lines.h"
 #include "host/unpack_staging.h"
+#include "host/windows/dosbox.h"
 #include "host/windows/foreign_control.h"
 #include "host/windows/native_error.h"
 #include "host/windows/native_file.h"
@@ -42,8 +43,15 @@ bool DriveExists(char drive) {
 // has gone.
 bool DriveReady(char drive) {
     const std::wstring root = RootOf(drive);
-    return ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR &&
-           ::GetFileAttributesW(root.c_str()) != kNoAttributes;
+    // An empty disc drive is asked without the system's own "no disk" box, which each DOS
+    // start, listing every drive for DOSBox, would otherwise raise.
+    DWORD oldMode = 0;
+    const bool quiet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
+    const bool ready = ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR &&
+                       ::GetFileAttributesW(root.c_str()) != kNoAttributes;
+    if (quiet)
+        ::SetThreadErrorMode(oldMode, nullptr);
+    return ready;
 }
 
 void RequireReadyDrive(char drive, const std::string& path) {
@@ -299,13 +307,15 @@ std::wstring WindowsLocation::Native() const {
 }
 
 WindowsHost::WindowsHost(HostSetup setup)
-    : lockFolder_(setup.prefix.empty() ? DefaultLockFolder() : std::move(setup.prefix)) {
+    : lockFolder_(setup.prefix.empty() ? DefaultLockFolder() : std::move(setup.prefix)),
+      runFolder_(lockFolder_) {
     // The process's own current folder is the current directory of its drive; every other
     // drive starts at its root.
     std::wstring here(MAX_PATH, L'\0');
     const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
     if (length > 0 && length < here.size()) {
         here.resize(length);
+        startFolder_ = here;
         if (const std::optional<char> drive = DriveLetterOf(WideToUtf8(here))) {
             try {
                 const WindowsLocation location = Resolve(WideToUtf8(here));
@@ -316,6 +326,7 @@ WindowsHost::WindowsHost(HostSetup setup)
             }
         }
     }
+    RemoveStaleRunFiles(runFolder_);
 }
 
 std::unique_ptr<Host> MakeHost(HostSetup setup) {
@@ -684,12 +695,8 @@ void WindowsHost::ClearFolder(const std::string& path) {
 bool WindowsHost::DosCanOpen(const std::string& path) const {
     try {
         const WindowsLocation location = Resolve(path);
-        // Z: is DOSBox's own drive, whatever Windows keeps there.
-        if (location.drive == 'Z' || location.DosText().size() > kDosPathLimit)
-            return false;
-        return std::all_of(
-            location.components.begin(), location.components.end(),
-            [](const std::string& name) { return IsShortName(name) && !IsDosDeviceName(name); });
+        return DosCanOpenPlace({location.drive, location.components},
+                               WideToUtf8(RootOf(location.drive)));
     } catch (const HostError&) {
         return false;
     }
@@ -773,7 +780,7 @@ std::string WindowsHost::DosPathOfNative(const std::string& nativePath) const {
     }
     // Windows drops a dot or blank at a name's end from every path but one given as written:
     // as a DOS path, the name would be another file's.
-    for (std::string_view name : SplitNonEmpty(text.substr(3), "\\")) {
+    for (std::string_view name : SplitNonEmpty(std::string_view(text).substr(3), "\\")) {
         if (name.ends_with('.') || name.ends_with(' ')) {
             throw HostError(HostErrorNumber::BadFileName,
                             "Cannot open " + nativePath +

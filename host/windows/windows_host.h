@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/end_reports.h"
 #include "host/host.h"
 #include "host/host_setup.h"
 
@@ -85,18 +88,27 @@ private:
     WindowsLocation Resolve(const std::string& path) const;
     // The native path of the program that the word names, found as DOS finds it.
     std::optional<std::wstring> FindProgram(const std::string& word) const;
+    // Starts the DOS program at the native path in DOSBox; `tail` is the command tail as DOS
+    // takes it.
+    int StartDosProgram(const std::wstring& program, const std::string& programWord,
+                        std::string_view tail, TaskFollowUp followUp);
     std::filesystem::path LockFile(const std::string& name) const;
     TaskEnd EndOf(Task& task, bool stopped);
     void ForgetEndedDetachedTasks() const;
 
     std::filesystem::path lockFolder_;
+    // Where DOSBox's run files are written: the lock folder, of the user alone.
+    std::filesystem::path runFolder_;
+    // The folder the launcher started in, which holds Cartivo.ini and the user's dosbox.conf.
+    std::wstring startFolder_;
     char currentDrive_ = 'C';
     std::array<std::vector<std::string>, 26> currentComponents_;
 
     mutable std::mutex tasksMutex_;
     mutable std::map<int, std::unique_ptr<Task>> tasks_;
     int nextTask_ = 1;
-    std::function<void()> failureNotice_;
+    // Shared with the watchers of DOSBox runs, which may outlive the host.
+    std::shared_ptr<EndReports> failures_ = std::make_shared<EndReports>();
 };
 
 }  // namespace cartivo::host

@@ -64,6 +64,8 @@ ProgramKind KindOfProgram(const std::wstring& native) {
 }  // namespace
 
 WindowsHost::~WindowsHost() {
+    // DOSBox runs go on after the host; their watchers tell nobody of their end.
+    failures_->SetNotice({});
     const std::lock_guard lock(tasksMutex_);
     for (auto& [id, task] : tasks_) {
         if (task->errorReader.joinable())
@@ -102,7 +104,9 @@ std::optional<std::wstring> WindowsHost::FindProgram(const std::string& word) co
     const wchar_t* path = _wgetenv(L"PATH");
     if (!path)
         return std::nullopt;
-    for (std::string_view folder : SplitNonEmpty(WideToUtf8(path), ";")) {
+    // Kept whole while its parts are looked at: they are views of it.
+    const std::string folders = WideToUtf8(path);
+    for (std::string_view folder : SplitNonEmpty(folders, ";")) {
         if (auto found = tryIn(Utf8ToWide(folder), word))
             return found;
     }
@@ -126,12 +130,9 @@ int WindowsHost::StartProgram(const std::string& commandLine, WindowStyle style,
     const std::optional<std::wstring> program = FindProgram(words.front());
     if (!program)
         throw HostError(HostErrorNumber::FileNotFound, "File not found: " + words.front());
-    if (KindOfProgram(*program) == ProgramKind::Dos) {
-        throw HostError(HostErrorNumber::FileNotFound,
-                        "Cannot start " + words.front() +
-                            ": it is a DOS program, which 64-bit Windows runs only in DOSBox. "
-                            "Get DOSBox from https://www.dosbox.com/");
-    }
+    // DOS takes the command tail as it stands, leading blank included.
+    if (KindOfProgram(*program) == ProgramKind::Dos)
+        return StartDosProgram(*program, words.front(), CommandTail(commandLine), followUp);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -185,6 +186,8 @@ int WindowsHost::StartProgram(const std::string& commandLine, WindowStyle style,
 TaskEnd WindowsHost::EndOf(Task& task, bool stopped) {
     if (task.errorReader.joinable())
         task.errorReader.join();
+    if (task.dosbox && task.dosbox->end)
+        return std::move(*task.dosbox->end);
     TaskEnd end;
     DWORD code = 0;
     ::GetExitCodeProcess(task.process.get(), &code);
@@ -227,6 +230,8 @@ TaskEnd WindowsHost::StopTask(int task) {
     tasks_.erase(found);
     const bool running = ::WaitForSingleObject(stopping->process.get(), 0) == WAIT_TIMEOUT;
     if (running) {
+        if (stopping->dosbox)
+            stopping->dosbox->stopped = true;
         ::TerminateProcess(stopping->process.get(), 128 + SIGTERM);
         ::WaitForSingleObject(stopping->process.get(), INFINITE);
     }
@@ -254,13 +259,11 @@ std::size_t WindowsHost::TaskCount() const {
 }
 
 std::vector<std::string> WindowsHost::TakeTaskFailures() {
-    // Only DOSBox's failures are watched; this host starts no DOSBox yet.
-    return {};
+    return failures_->Take();
 }
 
 void WindowsHost::NotifyTaskFailures(std::function<void()> notice) {
-    const std::lock_guard lock(tasksMutex_);
-    failureNotice_ = std::move(notice);
+    failures_->SetNotice(std::move(notice));
 }
 
 }  // namespace cartivo::host

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -9,6 +11,13 @@
 #include "host/windows/windows_host.h"
 
 namespace cartivo::host {
+
+// What the watcher of a DOSBox run shares with the host: whether the host stopped DOSBox, and
+// the end it made of DOSBox's, which the host takes once the watcher is done.
+struct DosBoxWatch {
+    std::atomic<bool> stopped = false;
+    std::optional<TaskEnd> end;
+};
 
 // A started program as the Windows host keeps it.
 struct WindowsHost::Task {
@@ -18,6 +27,8 @@ struct WindowsHost::Task {
     // is shared with it, so that a reader left behind by the host's end writes nowhere freed.
     std::thread errorReader;
     std::shared_ptr<std::string> errorOutput = std::make_shared<std::string>();
+    // For a DOSBox run, whose errorReader also watches its end and reports how it went.
+    std::shared_ptr<DosBoxWatch> dosbox;
 };
 
 }  // namespace cartivo::host

@@ -80,6 +80,23 @@ TEST_F(WindowsProgramStart, ErrorOutputIsLeftAloneUnlessAskedFor) {
     EXPECT_EQ(end->errorOutput, "");
 }
 
+TEST_F(WindowsProgramStart, AProgramIsFoundOnALongPath) {
+    const wchar_t* old = _wgetenv(L"PATH");
+    const std::wstring kept = old ? old : L"";
+    std::wstring path;
+    for (int i = 0; i < 40; ++i)
+        path += L"C:\\CvStart\\NoSuchFolder" + std::to_wstring(i) + L";";
+    path += L"C:\\CvStart;" + kept;
+    _wputenv_s(L"PATH", path.c_str());
+    host_->ChangeDirectory("C:\\");
+    const int task = host_->StartProgram("Tool -y", host::WindowStyle::Normal,
+                                         host::ErrorOutput::Inherit, host::TaskFollowUp::Awaited);
+    _wputenv_s(L"PATH", kept.c_str());
+    const std::optional<host::TaskEnd> end = host_->WaitForTask(task, 30s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 7);
+}
+
 TEST_F(WindowsProgramStart, ADosProgramIsRefusedWithWhereDosBoxIsFound) {
     try {
         host_->StartProgram("C:\\CVSTART\\OLD", host::WindowStyle::Normal,
