@@ -10,6 +10,7 @@
 #include "host/end_requests.h"
 #include "host/host_error.h"
 #include "host/host_setup.h"
+#include "host/program_arguments.h"
 #include "host/qt/qt_message_box.h"
 #include "launch/settings_file.h"
 #include "ui/application.h"
@@ -138,8 +139,10 @@ int RunTheWindow(cartivo::host::Host& host, cartivo::host::MessageBoxPresenter& 
 
 int main(int argc, char** argv) {
     const std::string programName = ProgramName(argc, argv);
-    const CommandLineOptions options =
-        cartivo::ui::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    // The words in UTF-8, as the host takes paths, whatever the platform gives main.
+    const std::vector<std::string> words = cartivo::host::ReadProgramArguments(argc, argv).words;
+    const CommandLineOptions options = cartivo::ui::ParseCommandLine(
+        std::vector<std::string>(words.begin() + (words.empty() ? 0 : 1), words.end()));
     if (const std::optional<int> status = AnswerBeforeQt(programName, options))
         return *status;
     std::optional<cartivo::host::EndRequests> endRequests;
