@@ -76,12 +76,18 @@ void TakeEndRequests(std::optional<cartivo::host::EndRequests>& endRequests,
 }
 
 // Relative to the folder Cartivo starts in, and so the same for the window it may be handed to.
+// In UTF-8 both ways, as the host takes paths: a path of narrow characters would be in the ANSI
+// code page on Windows.
 std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
     if (!image)
         return std::nullopt;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*image, error);
-    return error ? *image : absolute.string();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::u8string(image->begin(), image->end()), error);
+    if (error)
+        return *image;
+    const std::u8string text = absolute.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // Tells Qt, before the application object exists, not to take colours and fonts from the

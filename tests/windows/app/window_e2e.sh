@@ -76,8 +76,8 @@ window_within() {  # window_within SECONDS TITLE
     return 1
 }
 # Starts Cartivo.exe in the start folder, with its process in $app.
-start_cartivo() {
-    (cd "$start" && exec "$wine" "$bin/Cartivo.exe" >"$work/cartivo.out" 2>&1) &
+start_cartivo() {  # start_cartivo [IMAGE]
+    (cd "$start" && exec "$wine" "$bin/Cartivo.exe" "$@" >"$work/cartivo.out" 2>&1) &
     app=$!
 }
 # The text a box shows, as Ctrl+C copies it, with the box's line ends made LF.
@@ -192,12 +192,13 @@ sed -n '7,8p' "$start/Cartivo.ini" | grep -qvEx $' ?-?[0-9]+\r' &&
     fail "Cartivo.ini holds no window place: $(sed -n '7,8p' "$start/Cartivo.ini")"
 
 echo "the next start reads Cartivo.ini back: no question, and Run starts the same emulator"
-start_cartivo
+# With an image on the command line whose name the ANSI code page holds, as main's words would.
+printf 'accented cartridge image' > "$c/ROMS/été.bin"
+start_cartivo 'C:\ROMS\été.bin'
 main="$(window_within 60 "$title")" || fail "no main window on the next start"
 sleep 1
 xdotool search --onlyvisible --name '^Ouch!$' >/dev/null && fail "the question came again"
-paste_into 220 106 'C:\ROMS\SONIC.BIN'
-run_and_expect 'genem.exe -nosound -japan -frame 5 -z80 C:\ROMS\SONIC.BIN' 'C:\Jeux été'
+run_and_expect 'genem.exe -nosound -japan -frame 5 -z80 C:\ROMS\été.bin' 'C:\Jeux été'
 quit_and_wait "$app"
 app=""
 # A path that does not end in zip, typed, unticks ZIP support; all else is as read.
