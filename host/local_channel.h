@@ -75,7 +75,8 @@ private:
 std::size_t LongestChannelPath();
 
 // Whether the folder is the user's alone, fit to hold a listener and its lock: a folder (not
-// a link to one) that the user owns and that nobody else may enter.
+// a link to one) that the user owns and that nobody else may enter. On Windows the system's
+// own accounts, which may enter any folder, may also own it and be let in.
 bool IsPrivateFolder(const std::string& path);
 
 // A connection to whoever listens at the path; nothing when nobody does (yet), or the

@@ -131,7 +131,7 @@ std::intptr_t HandleOf(std::unique_ptr<PipeEnd> end) {
 struct PipeListener {
     PipeListener(const std::string& path, Sid owner, std::wstring pipeName)
         : user(std::move(owner)), name(std::move(pipeName)), connectEvent(MakeEvent()) {
-        // Granted to the user alone, and kept from what the parent folder would pass on.
+        // Granted to the user alone, and protected: no entry is inherited into it.
         const std::wstring descriptor =
             Utf8ToWide("O:" + user.Text() + "D:P(A;;GA;;;" + user.Text() + ")");
         PSECURITY_DESCRIPTOR made = nullptr;
@@ -361,7 +361,9 @@ bool IsPrivateFolder(const std::string& path) {
     DWORD error = ERROR_SUCCESS;
     const std::optional<FileSecurity> security = ReadFileSecurity(native, error);
     const Sid user = CurrentUser();
-    return security && security->owner && *security->owner == user &&
+    // A profile folder may belong to the system's own accounts, who can enter any folder.
+    return security && security->owner &&
+           (*security->owner == user || IsSystemAccount(security->owner->get())) &&
            OthersAllowed(security->dacl, user, ~ACCESS_MASK{0}).empty();
 }
 

@@ -24,6 +24,7 @@
 #include "host/windows/unique_handle.h"
 #include "host/windows/user_security.h"
 #include "host/windows/wide_text.h"
+#include "tests/host/windows_access.h"
 
 namespace cartivo::host {
 namespace {
@@ -136,12 +137,6 @@ protected:
     std::string path_ = (folder_ / L"cartivo-test.socket").string();
 };
 
-// Wine keeps a file's access list in its Unix mode, adding to it as told but taking nobody's
-// access away: no folder can be made the user's alone there.
-bool OnWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // Gives the file or folder the access list of the SDDL text, its entries only.
 void SetAccess(const fs::path& path, const std::string& entries) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -196,27 +191,6 @@ TEST_F(WindowsChannel, AListenerHearsAStartInAnotherProcess) {
     answerer.reset();
     EXPECT_EQ(sender.WaitForOutput("k"), "k");
     EXPECT_EQ(sender.Wait(), 0u);
-}
-
-TEST_F(WindowsChannel, AMessageLargerThanThePipeHoldsGoesOverWhole) {
-    ChannelListener listener(path_);
-    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
-    ASSERT_TRUE(asker);
-    const std::string message(200000, 'x');
-    std::optional<ChannelEnd> answerer;
-    std::thread sender([&] { EXPECT_TRUE(asker->WriteAll(message, 5s)); });
-    ASSERT_TRUE(WaitUntilAccepted(listener, answerer));
-    std::string received;
-    while (received.size() < message.size() && answerer->WaitReadable(5s))
-        ASSERT_TRUE(answerer->ReadAvailable(received, message.size()));
-    sender.join();
-    EXPECT_EQ(received, message);
-    std::string part;
-    EXPECT_TRUE(answerer->ReadAvailable(part, 16)) << "still open, only nothing yet";
-    asker.reset();
-    ASSERT_TRUE(answerer->WaitReadable(1s)) << "the end is something to read";
-    EXPECT_FALSE(answerer->ReadAvailable(part, 16));
-    EXPECT_TRUE(part.empty());
 }
 
 TEST_F(WindowsChannel, AReaderTakesNoMoreThanItAsksFor) {
@@ -318,35 +292,26 @@ TEST_F(WindowsChannel, NothingWaitsPastItsLimit) {
     EXPECT_FALSE(returnsInTime(300ms, [&] { return first->WriteAll(tooMuch, 300ms); }));
 }
 
-TEST_F(WindowsChannel, APathIsTakenUpToTheLongestAndRefusedByNameBeyond) {
-    const std::string longest = path_ + std::string(LongestChannelPath() - path_.size(), 'a');
-    ASSERT_EQ(longest.size(), LongestChannelPath());
-    const std::string longerThanASocketTakes = path_ + std::string(200, 'b');
-    for (const std::string& path : {longest, longerThanASocketTakes}) {
-        ChannelListener listener(path);
-        EXPECT_TRUE(ConnectToChannel(path, 1s));
-    }
-    const std::string tooLong = longest + "a";
-    try {
-        ChannelListener listener(tooLong);
-        FAIL() << "listened on a path beyond the longest";
-    } catch (const HostError& error) {
-        EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
-        EXPECT_NE(std::string(error.what()).find(tooLong), std::string::npos);
-    }
-    EXPECT_FALSE(ConnectToChannel(tooLong, 100ms));
-}
-
-TEST_F(WindowsChannel, TwoPathsMeetAtTwoNamesOfTheUsersOwn) {
+// What works on every host is the contract's (local_channel_contract_test.cpp); here what is
+// the named pipe's own.
+TEST_F(WindowsChannel, TwoPathsMeetAtTwoNamesOfTheUsersOwnHoweverLong) {
     const Sid user = CurrentUser();
     const std::optional<std::wstring> one = PipeNameOf(path_, user);
     const std::optional<std::wstring> other = PipeNameOf(path_ + "2", user);
     ASSERT_TRUE(one && other);
     EXPECT_NE(*one, *other);
     EXPECT_NE(one->find(Utf8ToWide(user.Text())), std::wstring::npos) << WideToUtf8(*one);
-    EXPECT_LT(one->size(), 256u) << "a pipe's name holds 256 characters at most";
+    const std::string longest = path_ + std::string(LongestChannelPath() - path_.size(), 'a');
+    for (const std::string& path : {path_, longest}) {
+        const std::optional<std::wstring> name = PipeNameOf(path, user);
+        ASSERT_TRUE(name);
+        EXPECT_LT(name->size(), 256u) << "a pipe's name holds 256 characters at most";
+    }
     ChannelListener listener(path_);
     EXPECT_FALSE(ConnectToChannel(path_ + "2", 100ms));
+    const std::string longerThanASocketTakes = path_ + std::string(200, 'b');
+    ChannelListener longer(longerThanASocketTakes);
+    EXPECT_TRUE(ConnectToChannel(longerThanASocketTakes, 1s));
 }
 
 // What of the pipe's security Wine keeps can be read back: the user alone may open it.
@@ -429,7 +394,7 @@ TEST_F(WindowsChannel, OnlyAFolderOfTheUsersOwnIsPrivate) {
         ADD_FAILURE() << "no private folder made; run through run_on_wine_drives.sh";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.isPrivate && OnWine()) {
+        if (c.isPrivate && test::OnWine()) {
             std::cout << "[ SKIPPED  ] " << c.what
                       << ": Wine takes no access away, and leaves everybody reading\n";
             continue;
