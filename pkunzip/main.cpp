@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pkunzip ARCHIVE DESTDIR: unpacks a ZIP archive as the DOS unpacker does without -d.
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "host/command_line.h"
 #include "host/host_error.h"
+#include "host/program_arguments.h"
 #include "host/unpack_files.h"
 #include "pkunzip/arguments.h"
 #include "pkunzip/unpack.h"
@@ -24,11 +24,9 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* commandLine = std::getenv("CARTIVO_COMMAND_LINE");
+    const cartivo::host::ProgramArguments given = cartivo::host::ReadProgramArguments(argc, argv);
     const std::optional<cartivo::pkunzip::UnpackArguments> arguments =
-        cartivo::pkunzip::ReadArguments(
-            commandLine ? std::optional<std::string_view>(commandLine) : std::nullopt,
-            std::vector<std::string>(argv, argv + argc));
+        cartivo::pkunzip::ReadArguments(given.wholeLine, given.words);
     if (!arguments) {
         std::cerr << "pkunzip: usage: pkunzip ARCHIVE DESTDIR\n";
         return 2;

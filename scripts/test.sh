@@ -10,8 +10,10 @@
 # display is needed.
 # With --windows-app the whole program, Cartivo.exe and pkunzip.exe, is built for Windows
 # against the static Qt and libarchive of scripts/windows-libraries.sh, in build-windows-app/
-# (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display, with the UI tests that
-# need no host; then the zip of scripts/package.sh --windows is made twice, compared and tried.
+# (or $CARTIVO_BUILD_DIR), and run under wine64 on a virtual display: its checks, an end-to-end
+# run on openbox against the Linux build's window (screenshots in its artefacts/), and the UI
+# tests that need no host; then the zip of scripts/package.sh --windows is made twice, compared
+# and tried.
 # CARTIVO_BUILD_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 
@@ -81,6 +83,11 @@ case "${1:-}" in
             -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
         cmake --build "$build" -j "${CARTIVO_BUILD_JOBS:-$(nproc)}"
         "$root/tests/windows/app/check.sh" "$build"
+        # The end-to-end run compares Cartivo.exe's main window with the Linux build's, which
+        # scripts/setup.sh builds in build/ with what it needs (openbox, xclip, its fonts).
+        (unset CARTIVO_BUILD_DIR && source "$root/scripts/setup.sh")
+        "$root/tests/windows/app/window_e2e.sh" "$build" "$root/build/bin/cartivo" \
+            "$build/artefacts"
         # The portable layers' tests are the --windows case's; here the UI's that need no host.
         (cd "$build" && ctest --output-on-failure --timeout 300 -L drawing)
         WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w

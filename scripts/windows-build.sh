@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that build the whole program for Windows.
 # configure_windows_build BUILD_FOLDER LIBRARIES_FOLDER [CMAKE_ARGUMENT...] configures the
-# folder with Ninja against the libraries of scripts/windows-libraries.sh. A folder configured
-# against other libraries (a cache folder of other versions) is emptied first: CMake keeps the
-# toolchain and the Qt it first found for good, and would link those silently.
+# folder with Ninja against the libraries of scripts/windows-libraries.sh, the programs on the
+# Windows host (host/windows/). A folder configured against other libraries (a cache folder of
+# other versions) is emptied first: CMake keeps the toolchain and the Qt it first found for
+# good, and would link those silently.
 configure_windows_build() {
     local build="$1" libraries="$2"
     shift 2
@@ -14,5 +15,6 @@ configure_windows_build() {
         rm -rf "$build"
     fi
     cmake -S "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)" -B "$build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" "$@"
+        -DCMAKE_TOOLCHAIN_FILE="$libraries/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCARTIVO_PLATFORM=windows "$@"
 }

@@ -10,6 +10,7 @@
 #include "host/end_requests.h"
 #include "host/host_error.h"
 #include "host/host_setup.h"
+#include "host/program_arguments.h"
 #include "host/qt/qt_message_box.h"
 #include "launch/settings_file.h"
 #include "ui/application.h"
@@ -75,12 +76,18 @@ void TakeEndRequests(std::optional<cartivo::host::EndRequests>& endRequests,
 }
 
 // Relative to the folder Cartivo starts in, and so the same for the window it may be handed to.
+// In UTF-8 both ways, as the host takes paths: a path of narrow characters would be in the ANSI
+// code page on Windows.
 std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
     if (!image)
         return std::nullopt;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*image, error);
-    return error ? *image : absolute.string();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::u8string(image->begin(), image->end()), error);
+    if (error)
+        return *image;
+    const std::u8string text = absolute.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // Tells Qt, before the application object exists, not to take colours and fonts from the
@@ -138,8 +145,10 @@ int RunTheWindow(cartivo::host::Host& host, cartivo::host::MessageBoxPresenter& 
 
 int main(int argc, char** argv) {
     const std::string programName = ProgramName(argc, argv);
-    const CommandLineOptions options =
-        cartivo::ui::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    // The words in UTF-8, as the host takes paths, whatever the platform gives main.
+    const std::vector<std::string> words = cartivo::host::ReadProgramArguments(argc, argv).words;
+    const CommandLineOptions options = cartivo::ui::ParseCommandLine(
+        std::vector<std::string>(words.begin() + (words.empty() ? 0 : 1), words.end()));
     if (const std::optional<int> status = AnswerBeforeQt(programName, options))
         return *status;
     std::optional<cartivo::host::EndRequests> endRequests;

@@ -14,6 +14,7 @@
 #include "host/host_error.h"
 #include "host/host_limits.h"
 #include "host/text_lines.h"
+#include "host/unpack_staging.h"
 #include "host/windows/native_error.h"
 #include "host/windows/native_file.h"
 #include "host/windows/unique_handle.h"
@@ -61,6 +62,14 @@ ProgramKind KindOfProgram(const std::wstring& native) {
                                                                            : ProgramKind::Dos;
 }
 
+// The launcher's own file, whose folder holds the programs that come with it; a path is at
+// most 32767 characters on Windows.
+std::wstring OwnProgramPath() {
+    std::wstring path(32767, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
 }  // namespace
 
 WindowsHost::~WindowsHost() {
@@ -98,6 +107,12 @@ std::optional<std::wstring> WindowsHost::FindProgram(const std::string& word) co
             return std::nullopt;
         const std::wstring native = location.Native();
         return tryIn(FolderOf(native), WideToUtf8(NameOf(native)));
+    }
+    // Our own unpacker, beside the launcher, wins over one the user happens to have; any
+    // other program, the emulator above all, is the one in the folder the user chose.
+    if (EqualsIgnoringCase(word.substr(0, word.find('.')), kUnpackerName)) {
+        if (auto found = tryIn(FolderOf(OwnProgramPath()), word))
+            return found;
     }
     if (auto found = tryIn(Resolve(CurrentDirectory()).Native(), word))
         return found;

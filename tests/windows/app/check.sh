@@ -54,15 +54,17 @@ status=0
 [ -s "$work/misuse.out" ] && fail "Cartivo.exe --bogus wrote on standard output"
 echo "Cartivo.exe answers --version, --help and a wrong option on the console"
 
-# A real archive, with a name outside ASCII on its way to libarchive.
+# A real archive, with a name outside ASCII on its way to libarchive. Without a blank: the
+# unpacker reads its command line whole, as the launcher writes it, where the archive is never
+# quoted, and Wine would quote a word with a blank.
 mkdir "$work/unpacked"
-python3 - "$work/Jeux été.zip" <<'PY'
+python3 - "$work/Jeux-été.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
     archive.writestr("SONIC.BIN", bytes(range(256)) * 16)
 PY
 status=0
-"$wine" "$bin/pkunzip.exe" "$(windows_name 'Jeux été.zip')" "$(windows_name unpacked)" \
+"$wine" "$bin/pkunzip.exe" "$(windows_name 'Jeux-été.zip')" "$(windows_name unpacked)" \
     >"$work/pkunzip.out" 2>"$work/pkunzip.err" || status=$?
 said="$(tr -d '\r' <"$work/pkunzip.err")"
 if [ -z "$platform" ]; then
@@ -73,7 +75,7 @@ if [ -z "$platform" ]; then
     echo "pkunzip.exe on no host unpacks nothing and says: $said"
 else
     [ "$status" -eq 0 ] || fail "pkunzip.exe ended with $status: $said"
-    python3 - "$work/Jeux été.zip" "$work/unpacked/SONIC.BIN" <<'PY' ||
+    python3 - "$work/Jeux-été.zip" "$work/unpacked/SONIC.BIN" <<'PY' ||
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as archive, open(sys.argv[2], "rb") as unpacked:
     sys.exit(archive.read("SONIC.BIN") != unpacked.read())
