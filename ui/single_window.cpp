@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "host/host_error.h"
 #include "ui/application.h"
 #include "ui/host_handle_watch.h"
+#include "ui/runtime_folder.h"
 
 namespace cartivo::ui {
 
@@ -32,16 +32,6 @@ constexpr char kTaken = 'k';
 constexpr std::size_t kLongestMessage = 1 << 20;
 // How long the listener looks away when no descriptor is left to take a connection with.
 constexpr milliseconds kPauseAtLimit(500);
-
-// Qt's runtime folder ($XDG_RUNTIME_DIR, else one in the temporary folder), when it is the
-// user's alone: in a folder that somebody else made first, they could stand in for the window.
-std::optional<std::string> OwnRuntimeFolder() {
-    const std::string folder =
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
-    if (folder.empty() || !host::IsPrivateFolder(folder))
-        return std::nullopt;
-    return folder;
-}
 
 // Whether the lock or the socket failed for the runtime folder itself: it cannot be written
 // into (read-only, full), or it has gone. Anything else stands at their names, for the user to
@@ -78,22 +68,21 @@ struct Arrival {
 
 SingleWindow::SingleWindow(const std::string& settingsIdentity, milliseconds answerTime)
     : settingsFile_(settingsIdentity), answerTime_(answerTime) {
-    const std::optional<std::string> runtimeFolder = OwnRuntimeFolder();
-    if (!runtimeFolder) {
-        problem_ =
-            "Cartivo finds no runtime folder of your own (XDG_RUNTIME_DIR), so it does "
-            "not keep to one window per settings file.";
+    const RuntimeFolder own = OwnRuntimeFolder();
+    if (!own.path) {
+        problem_ = own.missing;
         return;
     }
+    const std::string& runtimeFolder = *own.path;
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(settingsIdentity),
                                                        QCryptographicHash::Sha256)
                                   .toHex()
                                   .left(32);
-    const std::string base = *runtimeFolder + "/cartivo-" + digest.toStdString();
+    const std::string base = runtimeFolder + "/cartivo-" + digest.toStdString();
     const std::string socketPath = base + ".socket";
     // Known before anything is made there.
     if (socketPath.size() > host::LongestChannelPath()) {
-        problem_ = "The runtime folder " + *runtimeFolder +
+        problem_ = "The runtime folder " + runtimeFolder +
                    " has too long a path for a local socket (" + std::to_string(socketPath.size()) +
                    " bytes with the socket's name, " + std::to_string(host::LongestChannelPath()) +
                    " at most), so Cartivo does not keep to one window per settings file.";

@@ -6,7 +6,8 @@
 # same display; a Run of a stand-in emulator (the host tests' program_stand_in.exe, as
 # C:\Jeux été\genem.exe), which logs its command line and current folder; a packed Run through
 # pkunzip.exe, the unpacked image there when the stand-in starts; Quit
-# writing Cartivo.ini in the start folder in the ANSI code page, and the next start reading it.
+# writing Cartivo.ini in the start folder in the ANSI code page, and the next start reading it;
+# a second start handing its image to the open window.
 # Usage: window_e2e.sh WINDOWS_BUILD LINUX_CARTIVO ARTEFACT_DIR
 set -euo pipefail
 build="$(realpath "$1")"
@@ -42,6 +43,12 @@ start_virtual_display "$work"
 unset QT_QPA_PLATFORM
 start_window_manager openbox
 "$wine" "$bin/Cartivo.exe" --version >/dev/null 2>&1 || fail "Cartivo.exe --version failed"
+# The one-window rule keeps its lock in %LOCALAPPDATA%\Cartivo when that folder is the user's
+# alone. Wine makes folders 0755 and reads their access lists from the Unix mode, so that
+# everybody may look in; on Windows the folder inherits the profile's list, the user's alone.
+own="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Cartivo"
+mkdir -p "$own"
+chmod 700 "$own"
 
 c="$WINEPREFIX/drive_c"
 start="$c/Cartivo"
@@ -199,6 +206,15 @@ main="$(window_within 60 "$title")" || fail "no main window on the next start"
 sleep 1
 xdotool search --onlyvisible --name '^Ouch!$' >/dev/null && fail "the question came again"
 run_and_expect 'genem.exe -nosound -japan -frame 5 -z80 C:\ROMS\été.bin' 'C:\Jeux été'
+
+echo "a second start hands its image to the window that is open, and ends"
+status=0
+(cd "$start" && timeout 60 "$wine" "$bin/Cartivo.exe" 'C:\ROMS\SONIC.BIN' \
+    >"$work/second.out" 2>&1) || status=$?
+[ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.out")"
+[ "$(xdotool search --onlyvisible --name "^$title\$" | wc -l)" -eq 1 ] ||
+    fail "the second start opened a window of its own"
+run_and_expect 'genem.exe -nosound -japan -frame 5 -z80 C:\ROMS\SONIC.BIN' 'C:\Jeux été'
 quit_and_wait "$app"
 app=""
 # A path that does not end in zip, typed, unticks ZIP support; all else is as read.
