@@ -102,7 +102,9 @@ std::optional<std::wstring> WindowsHost::FindProgram(const std::string& word) co
     const wchar_t* path = _wgetenv(L"PATH");
     if (!path)
         return std::nullopt;
-    for (std::string_view folder : SplitNonEmpty(WideToUtf8(path), ";")) {
+    // The pieces are views into the text, which must outlive the loop.
+    const std::string folders = WideToUtf8(path);
+    for (std::string_view folder : SplitNonEmpty(folders, ";")) {
         if (auto found = tryIn(Utf8ToWide(folder), word))
             return found;
     }
