@@ -81,8 +81,8 @@ case "${1:-}" in
             -DCARTIVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
         cmake --build "$build" -j "${CARTIVO_BUILD_JOBS:-$(nproc)}"
         "$root/tests/windows/app/check.sh" "$build"
-        # The portable layers' tests are the --windows case's; here the UI's that need no host.
-        (cd "$build" && ctest --output-on-failure --timeout 300 -L drawing)
+        # The portable layers' tests are the --windows case's; here the UI's and the launch tests'.
+        (cd "$build" && ctest --output-on-failure --timeout 300 -L 'drawing|real_host')
         WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
         "$root/tests/package/windows_zip_check.sh"
         exit 0
