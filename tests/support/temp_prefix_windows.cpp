@@ -56,6 +56,15 @@ char UpperAscii(char letter) {
     return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
+// C:\ is cleared: a test's drives are only a Wine prefix's, never a real system's.
+void RequireWine() {
+    const HMODULE system = ::GetModuleHandleW(L"ntdll.dll");
+    if (!system || !::GetProcAddress(system, "wine_get_version")) {
+        throw std::runtime_error(
+            "These tests clear C:\\ and D:\\ of what is not Wine's: they run only under Wine");
+    }
+}
+
 void ClearDrives(const fs::path& locks) {
     static const std::set<std::wstring> kWines = {L"windows", L"users", L"ProgramData",
                                                   L"Program Files", L"Program Files (x86)"};
@@ -78,6 +87,7 @@ void ClearDrives(const fs::path& locks) {
 }  // namespace
 
 TempPrefix::TempPrefix() : path_(fs::temp_directory_path() / L"cartivo-test-prefix") {
+    RequireWine();
     ClearDrives(path_);
     fs::create_directories(path_);
     previousDirectory_ = fs::current_path();
