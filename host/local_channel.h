@@ -26,8 +26,9 @@ public:
     ChannelEnd(const ChannelEnd&) = delete;
     ChannelEnd& operator=(const ChannelEnd&) = delete;
 
-    // For an event loop to watch: readable when bytes come or the other end closes.
-    std::intptr_t handle() const { return handle_; }
+    // For an event loop to watch (a descriptor on Linux, an event on Windows): ready when
+    // bytes come or the other end closes.
+    std::intptr_t handle() const;
 
     // Appends what has come, up to atMost bytes, without waiting: a sender that never stops
     // cannot keep the reader here. False once the other end has closed (or the connection
@@ -39,7 +40,7 @@ public:
     bool WriteAll(std::string_view bytes, std::chrono::milliseconds limit);
 
 private:
-    std::intptr_t handle_ = -1;
+    std::intptr_t handle_ = -1;  // the host's own: a descriptor, or the connection's state
 };
 
 // Where the first start listens for later ones, for its own user alone: a connection from
@@ -54,7 +55,8 @@ public:
     ChannelListener(const ChannelListener&) = delete;
     ChannelListener& operator=(const ChannelListener&) = delete;
 
-    std::intptr_t handle() const { return handle_; }
+    // For an event loop to watch, as ChannelEnd's: ready when a connection waits.
+    std::intptr_t handle() const;
     // A connection that waits; nothing when none does, or when none can be taken now.
     std::optional<ChannelEnd> Accept();
     // Whether the last Accept found the process or the machine out of descriptors (or of
@@ -64,7 +66,7 @@ public:
 
 private:
     std::string path_;
-    std::intptr_t handle_;
+    std::intptr_t handle_;  // the host's own, as ChannelEnd's
     bool atLimit_ = false;
 };
 
@@ -73,7 +75,8 @@ private:
 std::size_t LongestChannelPath();
 
 // Whether the folder is the user's alone, fit to hold a listener and its lock: a folder (not
-// a link to one) that the user owns and that nobody else may enter.
+// a link to one) that the user owns and that nobody else may enter. On Windows the system's
+// own accounts, which may enter any folder, may also own it and be let in.
 bool IsPrivateFolder(const std::string& path);
 
 // A connection to whoever listens at the path; nothing when nobody does (yet), or the

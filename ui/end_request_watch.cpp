@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/end_request_watch.h"
 
-#include <QSocketNotifier>
 #include <utility>
+
+#include "ui/host_handle_watch.h"
 
 namespace cartivo::ui {
 
 EndRequestWatch::EndRequestWatch(host::EndRequests& requests, QObject* parent)
     : QObject(parent), requests_(requests) {
-    auto* notifier =
-        new QSocketNotifier(static_cast<qintptr>(requests_.handle()), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
+    auto* watch = new HostHandleWatch(requests_.handle(), this);
+    connect(watch, &HostHandleWatch::ready, this, [this] {
         if (!requests_.Take())
             return;
         if (!owner_)

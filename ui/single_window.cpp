@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include "host/file_lock.h"
 #include "host/host_error.h"
 #include "ui/application.h"
+#include "ui/host_handle_watch.h"
 
 namespace cartivo::ui {
 
@@ -118,9 +118,8 @@ SingleWindow::Outcome SingleWindow::ClaimOrHandOver(const std::optional<std::str
             if (std::unique_ptr<host::HostLock> lock = host::TryLockFile(lockPath_)) {
                 listener_ = std::make_unique<host::ChannelListener>(socketPath_);
                 lock_ = std::move(lock);
-                listenerNotifier_ = new QSocketNotifier(static_cast<qintptr>(listener_->handle()),
-                                                        QSocketNotifier::Read, this);
-                connect(listenerNotifier_, &QSocketNotifier::activated, this,
+                listenerNotifier_ = new HostHandleWatch(listener_->handle(), this);
+                connect(listenerNotifier_, &HostHandleWatch::ready, this,
                         &SingleWindow::AcceptWaiting);
                 return Outcome::FirstWindow;
             }
@@ -182,8 +181,7 @@ void SingleWindow::AcceptWaiting() {
 
 void SingleWindow::Receive(host::ChannelEnd connection) {
     auto arrival = std::make_shared<Arrival>(std::move(connection));
-    auto* notifier = new QSocketNotifier(static_cast<qintptr>(arrival->connection.handle()),
-                                         QSocketNotifier::Read, this);
+    auto* notifier = new HostHandleWatch(arrival->connection.handle(), this);
     ++waiting_;
     // Done with this connection: its message is whole, or the other end is gone, sends what
     // no start would, or has been silent for too long.
@@ -218,7 +216,7 @@ void SingleWindow::Receive(host::ChannelEnd connection) {
                 receiver_(handed);
         });
     };
-    connect(notifier, &QSocketNotifier::activated, this, readAll);
+    connect(notifier, &HostHandleWatch::ready, this, readAll);
     // A child of the notifier, so that the connection it holds goes with it.
     auto* silence = new QTimer(notifier);
     silence->setSingleShot(true);

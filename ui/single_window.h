@@ -12,9 +12,9 @@
 #include "host/local_channel.h"
 #include "host/locks.h"
 
-class QSocketNotifier;
-
 namespace cartivo::ui {
+
+class HostHandleWatch;
 
 // One window per settings file: two windows on one file would lose settings, since the last
 // Quit wins. The first start holds a lock and listens on a local socket in the user's runtime
@@ -77,7 +77,7 @@ private:
     std::string problem_;
     std::unique_ptr<host::HostLock> lock_;
     std::unique_ptr<host::ChannelListener> listener_;
-    QSocketNotifier* listenerNotifier_ = nullptr;  // a child of this object
+    HostHandleWatch* listenerNotifier_ = nullptr;  // a child of this object
     int waiting_ = 0;                              // connections being read
     std::function<void(const std::optional<std::string>&)> receiver_;
 };

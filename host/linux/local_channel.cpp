@@ -64,6 +64,10 @@ ChannelEnd::~ChannelEnd() {
     UniqueFd closing(static_cast<int>(handle_));
 }
 
+std::intptr_t ChannelEnd::handle() const {
+    return handle_;
+}
+
 bool ChannelEnd::ReadAvailable(std::string& into, std::size_t atMost) {
     char buffer[4096];
     while (atMost > 0) {
@@ -133,6 +137,10 @@ ChannelListener::ChannelListener(const std::string& path) : path_(path), handle_
 ChannelListener::~ChannelListener() {
     UniqueFd closing(static_cast<int>(handle_));
     ::unlink(path_.c_str());
+}
+
+std::intptr_t ChannelListener::handle() const {
+    return handle_;
 }
 
 std::optional<ChannelEnd> ChannelListener::Accept() {

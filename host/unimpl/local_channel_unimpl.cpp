@@ -6,6 +6,10 @@ namespace cartivo::host {
 
 ChannelEnd::~ChannelEnd() = default;
 
+std::intptr_t ChannelEnd::handle() const {
+    return handle_;
+}
+
 bool ChannelEnd::ReadAvailable(std::string&, std::size_t) {
     ThrowNoHost("Cannot read from a connection");
 }
@@ -23,6 +27,10 @@ ChannelListener::ChannelListener(const std::string& path) : path_(path), handle_
 }
 
 ChannelListener::~ChannelListener() = default;
+
+std::intptr_t ChannelListener::handle() const {
+    return handle_;
+}
 
 std::optional<ChannelEnd> ChannelListener::Accept() {
     ThrowNoHost("Cannot take a connection on " + path_);

@@ -14,6 +14,7 @@
 #include "host/text_file_content.h"
 #include "host/text_lines.h"
 #include "host/unpack_staging.h"
+#include "host/windows/foreign_control.h"
 #include "host/windows/native_error.h"
 #include "host/windows/native_file.h"
 #include "host/windows/unique_handle.h"
@@ -802,10 +803,7 @@ std::string WindowsHost::FileIdentity(const std::string& path) const {
 }
 
 std::optional<std::string> WindowsHost::ForeignControl(const std::string& path) const {
-    // Who may write a file is in its access list, which the account's own folders keep to
-    // the user and the administrators; reading that list is yet to come.
-    Resolve(path);
-    return std::nullopt;
+    return ForeignControlOf(Resolve(path).Native());
 }
 
 }  // namespace cartivo::host

@@ -35,6 +35,7 @@
 #include "host/windows/wide_text.h"
 #include "host/windows/windows_api.h"
 #include "host/windows/windows_host.h"
+#include "tests/host/windows_access.h"
 #else
 #include "host/linux/drive_map.h"
 #include "host/linux/linux_host.h"
@@ -166,8 +167,10 @@ public:
     ChildReport AsUserBoundByModes(const std::function<std::string()>&) {
         return {"Wine runs every program as the one user, whom no access list binds", ""};
     }
-    // Wine answers nothing of the access lists that would make a file foreign.
-    void MakeForeign(const std::string&) {}
+    // An entry that lets everybody write it, which Wine keeps as the file's Unix mode.
+    void MakeForeign(const std::string& dosPath) {
+        EXPECT_TRUE(AllowEveryone(Native(dosPath), FILE_GENERIC_WRITE));
+    }
 
 private:
     // The locks in a folder of the test's own, the drives the system's.
@@ -356,9 +359,6 @@ constexpr bool kWritesAnsiText<WindowsMachine> = true;
 template <>
 constexpr const char* kNoReadOnlyFolders<WindowsMachine> =
     "Wine binds no user by a folder's access list";
-template <>
-constexpr const char* kNoForeignFiles<WindowsMachine> =
-    "Wine keeps no access lists that another user could be named in";
 #endif
 
 class FakeMachine {

@@ -37,29 +37,6 @@ bool WaitUntilAccepted(ChannelListener& listener, std::optional<ChannelEnd>& end
     return end.has_value();
 }
 
-TEST_F(LocalChannelTest, AMessageGoesOverAndItsAnswerComesBack) {
-    ChannelListener listener(path_);
-    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
-    ASSERT_TRUE(asker);
-    const std::string message(200000, 'x');  // more than one socket buffer holds
-    std::optional<ChannelEnd> answerer;
-    std::string received;
-    std::thread sender([&] { EXPECT_TRUE(asker->WriteAll(message, 5s)); });
-    ASSERT_TRUE(WaitUntilAccepted(listener, answerer));
-    while (received.size() < message.size() && answerer->WaitReadable(5s))
-        ASSERT_TRUE(answerer->ReadAvailable(received, message.size()));
-    sender.join();
-    EXPECT_EQ(received, message);
-
-    ASSERT_TRUE(answerer->WriteAll("k", 1s));
-    answerer.reset();  // closed: the asker reads the answer, then the end
-    std::string answer;
-    ASSERT_TRUE(asker->WaitReadable(1s));
-    asker->ReadAvailable(answer, 16);
-    EXPECT_EQ(answer, "k");
-    EXPECT_FALSE(asker->ReadAvailable(answer, 16)) << "the other end has closed";
-}
-
 TEST_F(LocalChannelTest, AReaderTakesNoMoreThanItAsksForWhileMoreWaits) {
     ChannelListener listener(path_);
     std::optional<ChannelEnd> sender = ConnectToChannel(path_, 1s);
@@ -72,16 +49,6 @@ TEST_F(LocalChannelTest, AReaderTakesNoMoreThanItAsksForWhileMoreWaits) {
     EXPECT_EQ(received.size(), 1000u);
     EXPECT_TRUE(reader->ReadAvailable(received, 5000));
     EXPECT_EQ(received.size(), 6000u);
-}
-
-TEST_F(LocalChannelTest, NothingComesWithinTheLimitWhenTheOtherEndIsSilent) {
-    ChannelListener listener(path_);
-    std::optional<ChannelEnd> asker = ConnectToChannel(path_, 1s);
-    ASSERT_TRUE(asker);
-    EXPECT_FALSE(asker->WaitReadable(50ms));
-    std::string nothing;
-    EXPECT_TRUE(asker->ReadAvailable(nothing, 16)) << "still open, only nothing yet";
-    EXPECT_TRUE(nothing.empty());
 }
 
 // With no descriptor left to take it with, a connection waits and the listener says why, so
@@ -164,14 +131,14 @@ TEST_F(LocalChannelTest, OnlyAFolderOfTheUsersOwnIsPrivate) {
     }
 }
 
-TEST_F(LocalChannelTest, NobodyListensBeforeOrAfterAListenerAndItLeavesNoFile) {
-    EXPECT_FALSE(ConnectToChannel(path_, 100ms));
+// Who listens and who does not is the contract's (local_channel_contract_test.cpp); here the
+// file that stands for the socket.
+TEST_F(LocalChannelTest, AListenerIsASocketFileThatGoesWithIt) {
     {
         ChannelListener listener(path_);
         EXPECT_TRUE(fs::is_socket(path_));
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
-    EXPECT_FALSE(ConnectToChannel(path_, 100ms));
 }
 
 TEST_F(LocalChannelTest, WhatAnEndedStartLeftIsReplacedAndALinkThereIsNotFollowed) {
@@ -210,19 +177,6 @@ TEST_F(LocalChannelTest, TheSocketIsTheUsersAloneWhateverTheUmask) {
         EXPECT_EQ(made.st_mode & 0777, 0600u);
     }
     umask(previous);
-}
-
-TEST_F(LocalChannelTest, APathTooLongForASocketIsRefusedByName) {
-    const std::string longPath = folder_.path().string() + "/" + std::string(120, 'a') + ".socket";
-    try {
-        ChannelListener listener(longPath);
-        FAIL() << "listened on a path the socket cannot hold";
-    } catch (const HostError& error) {
-        EXPECT_EQ(error.number(), HostErrorNumber::BadFileName);
-        EXPECT_NE(std::string(error.what()).find(longPath), std::string::npos) << error.what();
-    }
-    EXPECT_FALSE(fs::exists(longPath));
-    EXPECT_FALSE(ConnectToChannel(longPath, 100ms));
 }
 
 // Another user on the machine never gets through, even where the socket's mode would let
