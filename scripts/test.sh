@@ -88,8 +88,8 @@ case "${1:-}" in
         (unset CARTIVO_BUILD_DIR && source "$root/scripts/setup.sh")
         "$root/tests/windows/app/window_e2e.sh" "$build" "$root/build/bin/cartivo" \
             "$build/artefacts"
-        # The portable layers' tests are the --windows case's; here the UI's that need no host.
-        (cd "$build" && ctest --output-on-failure --timeout 300 -L drawing)
+        # The portable layers' tests are the --windows case's; here the UI's and the launch tests'.
+        (cd "$build" && ctest --output-on-failure --timeout 300 -L 'drawing|real_host')
         WINEPREFIX="$build/wine-prefix" /usr/lib/wine/wineserver -w
         "$root/tests/package/windows_zip_check.sh"
         exit 0

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/image_drop.h"
 
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "ui/handed_file.h"
 #include "ui/main_window.h"
@@ -19,10 +21,24 @@ namespace cartivo::ui {
 
 namespace {
 
-// The local file's native name byte for byte: toLocalFile() reads the escapes as UTF-8, so a
-// name that is not UTF-8 (%E9) would come out with U+FFFD in its place and name no file.
+// Where the system names files in UTF-16 (Windows), native path texts are UTF-8 and an address
+// names its file as Qt reads it; where it names them in bytes, they are the bytes.
+constexpr bool kNamesInUtf16 = std::is_same_v<std::filesystem::path::value_type, wchar_t>;
+
+// The local file's native name: on a system that names files in bytes, byte for byte, since
+// toLocalFile() reads the escapes as UTF-8, so a name that is not UTF-8 (%E9) would come out
+// with U+FFFD in its place and name no file.
 std::string LocalFileBytes(const QUrl& url) {
+    if (kNamesInUtf16)
+        return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+// The file system's path of a native path text.
+std::filesystem::path FileSystemPath(const std::string& native) {
+    if (kNamesInUtf16)
+        return QString::fromStdString(native).toStdWString();
+    return native;
 }
 
 // The native path of a file:// address of this machine; nothing for any other address, nor
@@ -58,7 +74,7 @@ std::optional<std::string> FileOfText(const QString& text) {
     if (line.isEmpty() || line.contains('\n') || line.contains('\r'))
         return std::nullopt;
     std::optional<std::string> path;
-    if (line.startsWith('/')) {
+    if (std::filesystem::path(line.toStdWString()).is_absolute()) {
         path = line.toStdString();
     } else if (line.startsWith("file:", Qt::CaseInsensitive)) {
         path = LocalFileOf(QUrl::fromEncoded(line.toUtf8()));
@@ -66,7 +82,7 @@ std::optional<std::string> FileOfText(const QString& text) {
     // Checked here, as the drag goes: a text that names no file is refused like any text,
     // rather than taken and then said in a box.
     std::error_code error;
-    if (!path || !std::filesystem::is_regular_file(*path, error))
+    if (!path || !std::filesystem::is_regular_file(FileSystemPath(*path), error))
         return std::nullopt;
     return path;
 }

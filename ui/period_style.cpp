@@ -219,6 +219,10 @@ int PeriodStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                 return thickness;
         }
     }
+    // The period's scroll bars are 16 pixels thick, their arrow buttons as long, whatever the
+    // system's metrics say (Windows' own are 17).
+    if (metric == PM_ScrollBarExtent)
+        return 16;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

@@ -51,6 +51,10 @@ std::string SystemText(DWORD error) {
         ::LocalFree(text);
     while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L'.'))
         said.pop_back();
+    // Some texts name the file through an insert ("%1 is not a valid Win32 application"); the
+    // message names it before them.
+    for (std::size_t at = said.find(L"%1"); at != std::wstring::npos; at = said.find(L"%1", at))
+        said.replace(at, 2, L"the file");
     if (said.empty())
         return "Windows error " + std::to_string(error);
     return WideToUtf8(said);

@@ -53,6 +53,7 @@ public:
     }
     void AddDrive(char letter) { host.AddDrive(letter); }
     // A file another user could have written; gives the reason the host names.
+    static std::optional<std::string> WhyNoFileIsForeign() { return std::nullopt; }
     std::string MakeForeign(const std::string& dosPath) {
         const std::string reason = "another user may write into C:\\";
         host.SetForeign(dosPath, reason);

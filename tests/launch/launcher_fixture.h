@@ -16,6 +16,7 @@
 #include "tests/support/child_check.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/scripted_message_box.h"
+#include "tests/support/stand_in_start.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/support/windowless_desktop.h"
 #include "tests/support/zip_files.h"
@@ -33,30 +34,26 @@ public:
     std::filesystem::path MakeEmulator(const std::string& dosFolder, const std::string& name) {
         const std::filesystem::path folder = Native(dosFolder);
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(CARTIVO_EMULATOR_STAND_IN, folder / name,
+        std::filesystem::copy_file(BuiltFile(CARTIVO_EMULATOR_STAND_IN), folder / name,
                                    std::filesystem::copy_options::overwrite_existing);
         return folder;
     }
 
-    // What the emulator stand-in in the folder recorded, once it has run.
+    // What the emulator stand-in in the folder recorded, once it has run: its arguments, then
+    // its working folder, one a line.
     static std::vector<std::string> RecordedRun(const std::filesystem::path& folder) {
-        const auto file = folder / "args.txt";
-        for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        std::vector<std::string> lines;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::optional<StandInStart> start = AwaitStandInStart(folder);
+        if (!start)
+            return {};
+        std::vector<std::string> lines = start->arguments;
+        lines.push_back(start->workingFolder);
         return lines;
     }
 
     // The name the emulator stand-in in the folder was started by, once RecordedRun saw it run.
     static std::string StartedAs(const std::filesystem::path& folder) {
-        std::string name;
-        std::ifstream in(folder / "started-as.txt");
-        std::getline(in, name);
-        return name;
+        const std::optional<StandInStart> start = AwaitStandInStart(folder);
+        return start ? start->startedAs : std::string();
     }
 
     // Waits until every program the host started has ended and been reaped, so that what it
@@ -105,11 +102,13 @@ public:
         AddFile(dosFolder + "\\" + name, "not a program");
     }
     static void ExpectUnstartableReason(const std::string& text) {
-        EXPECT_NE(text.find("neither a native program nor a DOS program"), std::string::npos)
-            << text;
+        EXPECT_NE(text.find(NotAProgramReason()), std::string::npos) << text;
+        // Windows' text for it names the file through an insert, which the user never sees.
+        EXPECT_EQ(text.find("%1"), std::string::npos) << text;
     }
     void AddDrive(char letter) { prefix.AddDrive(letter); }
     // A file another user could have written: anyone may; gives the reason the host names.
+    static std::optional<std::string> WhyNoFileIsForeign() { return WhyNoFileCanBeForeign(); }
     std::string MakeForeign(const std::string& dosPath) {
         std::filesystem::permissions(Native(dosPath), static_cast<std::filesystem::perms>(0646));
         return "other users may write into " + Native(dosPath).string() + " (mode 0646)";
@@ -122,27 +121,23 @@ public:
         std::filesystem::create_directories(archive.parent_path());
         // Made under a name the zip tool takes as it is, for an archive named without ".zip".
         const std::filesystem::path made = archive.parent_path() / "made-by-zip.zip";
-        MakeZipWithTool(made, files);
+        MakeZip(made, files);
         std::filesystem::rename(made, archive);
     }
     // The last run of the emulator in the folder, once it has run; later runs are seen anew.
     EmulatorRun TakeLastRun(const std::string& dosFolder) {
         const std::filesystem::path folder = Native(dosFolder);
-        std::vector<std::string> recorded = RecordedRun(folder);
-        EmulatorRun run{StartedAs(folder), {}, false};
-        // The stand-in records its working folder after its arguments.
-        if (!recorded.empty()) {
-            run.inItsFolder = recorded.back() == folder.string();
-            recorded.pop_back();
+        EmulatorRun run{{}, {}, false};
+        if (const std::optional<StandInStart> start = AwaitStandInStart(folder)) {
+            run = {start->startedAs, start->arguments, start->workingFolder == folder.string()};
         }
-        run.arguments = recorded;
-        std::filesystem::remove(folder / "args.txt");
+        ForgetStandInStart(folder);
         return run;
     }
     // No emulator in the folder ran.
     void ExpectNoRunIn(const std::string& dosFolder) {
         AwaitEveryTaskEnded();
-        EXPECT_FALSE(Exists(dosFolder + "\\args.txt")) << "the emulator must not start";
+        EXPECT_FALSE(StandInStarted(Native(dosFolder))) << "the emulator must not start";
     }
     // A started program is a task of the host until it has ended.
     void ExpectNothingStarted() const { EXPECT_EQ(host.TaskCount(), 0u); }

@@ -58,7 +58,8 @@ TYPED_TEST_P(PackedImageCases, WhatCountsAsPacked) {
         this->host.ChangeDirectory("C:\\");
         this->launcher.Run();
         if (*c.launched) {
-            EXPECT_TRUE(this->boxes.shown.empty()) << c.image;
+            EXPECT_TRUE(this->boxes.shown.empty())
+                << c.image << ": " << this->boxes.shown.front().text;
             const bool unpacked = std::string(c.launched).starts_with("C:\\CV.TMP");
             this->ExpectStartCount(unpacked ? 2u : 1u);
             EXPECT_EQ(this->LaunchedImage(), c.launched) << c.image << " " << c.zipSupport;
@@ -110,6 +111,7 @@ TYPED_TEST_P(PackedImageCases, ALeftoverUnpackFolderIsClearedFirstLeftoversAndAl
     this->AddArchive("C:\\ROMS\\NEW.ZIP", {{"zzz.bin", "new image"}});
     this->controls.imagePath = "C:\\ROMS\\NEW.ZIP";
     this->launcher.Run();
+    EXPECT_TRUE(this->boxes.shown.empty()) << this->boxes.shown.front().text;
     EXPECT_EQ(this->LaunchedImage(), "C:\\CV.TMP\\ZZZ.BIN");
     EXPECT_FALSE(this->Exists("C:\\CV.TMP\\AAA.BIN"));
     EXPECT_EQ(this->Entries("C:\\CV.TMP"), (std::vector<std::string>{"GEN_CV.TMP", "ZZZ.BIN"}));

@@ -11,7 +11,6 @@
 
 #include "host/host_error.h"
 #include "tests/launch/launcher_fixture.h"
-#include "tests/launch/packed_image_cases.h"
 #include "tests/support/zip_files.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +20,6 @@ namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
-
-INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, PackedImageCases, RealLauncher);
 
 // Packed runs that need the real host: the unpacker we ship on real archives, DOSBox, killed
 // processes and folders swapped meanwhile.

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "tests/launch/launcher_fixture.h"
-#include "tests/launch/run_cases.h"
 #include "tests/support/child_check.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +11,6 @@ namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
-
-INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, RunCases, RealLauncher);
 
 // Runs that need the real host: started programs, DOSBox, file modes and process limits.
 class RunTest : public LauncherTest {

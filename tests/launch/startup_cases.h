@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ TYPED_TEST_P(StartupCases, SettingsAnotherUserCouldHaveWrittenAreNeitherReadNorR
         "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\THEIRS\\GENEM.EXE\r\n";
     this->AddFile("C:\\THEIRS\\GENEM.EXE", "their program");
     this->AddFile("C:\\Cartivo.ini", theirs);
+    if (const std::optional<std::string> why = TypeParam::WhyNoFileIsForeign())
+        GTEST_SKIP() << *why;
     const std::string reason = this->MakeForeign("C:\\Cartivo.ini");
     ASSERT_TRUE(this->launcher.LoadSettings());
     ASSERT_EQ(this->boxes.shown.size(), 2u);

@@ -16,8 +16,6 @@ namespace {
 
 using launch::CheckBox;
 
-INSTANTIATE_TYPED_TEST_SUITE_P(RealHost, StartupCases, RealLauncher);
-
 // Start-ups that need the real host: file modes, other users, native names and real folders.
 class StartupTest : public LauncherTest {};
 

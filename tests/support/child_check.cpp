@@ -134,6 +134,10 @@ ChildReport RunBoundByModes(const std::vector<fs::path>& handedOver,
     return report;
 }
 
+std::optional<std::string> WhyNoFileCanBeForeign() {
+    return std::nullopt;
+}
+
 std::optional<std::string> UseUpTheFileLimit() {
     // Every descriptor below the lowest free one is open, so a limit there refuses the next.
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -29,6 +29,9 @@ ChildReport RunInChild(const std::function<std::string()>& check,
 ChildReport RunBoundByModes(const std::vector<std::filesystem::path>& handedOver,
                             const std::function<std::string()>& check);
 
+// Why a test here cannot make a file that another user could have written, or nothing.
+std::optional<std::string> WhyNoFileCanBeForeign();
+
 // Lowers the file limit of this process, a child of RunInChild, to the descriptors it has open:
 // every later open that makes one fails with EMFILE, as in a process that has used them up.
 // Gives why it could not, or nothing.

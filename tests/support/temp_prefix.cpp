@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +44,10 @@ TempPrefix::~TempPrefix() {
         }
     }
     fs::remove_all(path_, ignored);
+}
+
+fs::path TempPrefix::driveC() const {
+    return path_ / "drive_c";
 }
 
 fs::path TempPrefix::AddDrive(char letter, std::optional<fs::path> target) {
@@ -93,22 +96,17 @@ fs::path TempPrefix::NativeOf(const std::string& dosPath) const {
     return native;
 }
 
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 void WriteScript(const fs::path& path, const std::string& body) {
     WriteFile(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+fs::path BuiltFile(const std::string& path) {
+    return path;
+}
+
+std::string NotAProgramReason() {
+    return "neither a native program nor a DOS program";
 }
 
 }  // namespace cartivo::test

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Linux form: archives made by the tools a user has (zip, 7z, Python's zipfile).
 #include "tests/support/zip_files.h"
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -65,33 +62,8 @@ void MakeZipWithPython(const fs::path& archive, const std::string& lines) {
     fs::remove(script);
 }
 
-void MakeRawZip(const fs::path& archive, const std::vector<RawEntry>& entries) {
-    fs::create_directories(archive.parent_path());
-    struct archive* writer = archive_write_new();
-    archive_write_set_format_zip(writer);
-    if (archive_write_open_filename(writer, archive.c_str()) != ARCHIVE_OK) {
-        throw std::runtime_error(archive_error_string(writer));
-    }
-    for (const RawEntry& raw : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, raw.name.c_str());
-        if (raw.symlink) {
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink(entry, raw.content.c_str());
-            archive_entry_set_perm(entry, 0777);
-            archive_entry_set_size(entry, 0);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0755);
-            archive_entry_set_size(entry, static_cast<la_int64_t>(raw.content.size()));
-        }
-        archive_write_header(writer, entry);
-        if (!raw.symlink)
-            archive_write_data(writer, raw.content.data(), raw.content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
+void MakeZip(const fs::path& archive, const ZipFiles& files) {
+    MakeZipWithTool(archive, files);
 }
 
 }  // namespace cartivo::test

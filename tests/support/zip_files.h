@@ -9,6 +9,11 @@ namespace cartivo::test {
 
 using ZipFiles = std::vector<std::pair<std::string, std::string>>;
 
+// An ordinary deflated ZIP of the files (name -> content, names may hold folders): made with the
+// zip tool where the platform has it (Linux), else written entry by entry.
+void MakeZip(const std::filesystem::path& archive, const ZipFiles& files);
+
+// The tools below are Linux's.
 // Makes a ZIP with the zip tool from files written into a scratch folder: name -> content.
 // Names may hold folders. The archive keeps the folder names, as zip -r does. The switches go
 // on zip's command line as they are ("-0", "-fz", "-P secret", "-y").

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QtTest>
 
+#include "tests/support/test_fonts.h"
 #include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_selector.h"
@@ -57,7 +58,10 @@ class AccessibleNamesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
+    void initTestCase() {
+        cartivo::test::AddPlatformFonts();
+        cartivo::ui::ApplyPeriodLook(*qApp);
+    }
 
     // Captions name the controls; a text box, a list or the scroll bar takes its frame's
     // caption, a check box the caption beside it, and each "..." says what it picks.

@@ -76,7 +76,7 @@ private slots:
     // nobody foresaw.
     void AStartWhoseWindowDoesNotAnswerSaysWhatHappened() {
         const test::TempPrefix runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().c_str());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().string().c_str());
         const std::string settings = "/home/user/SEGA/Cartivo.ini";
         SingleWindow first(settings);
         QCOMPARE(first.ClaimOrHandOver(std::nullopt), SingleWindow::Outcome::FirstWindow);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/qt/qt_message_box.h"
+#include "tests/support/test_fonts.h"
 #include "tests/ui/window_rig.h"
 #include "ui/embedded_image.h"
 #include "ui/file_selector.h"
@@ -113,7 +114,10 @@ class PeriodPixelsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
+    void initTestCase() {
+        cartivo::test::AddPlatformFonts();
+        cartivo::ui::ApplyPeriodLook(*qApp);
+    }
 
     void sunkenBoxesHaveALightGreyInnerEdgeBelowAndRight() {
         Rig rig;

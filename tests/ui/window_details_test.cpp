@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "tests/support/temp_prefix.h"
+#include "tests/support/test_fonts.h"
 #include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_list.h"
@@ -88,7 +89,10 @@ class WindowDetailsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
+    void initTestCase() {
+        cartivo::test::AddPlatformFonts();
+        cartivo::ui::ApplyPeriodLook(*qApp);
+    }
 
     void storedTextsAreShownFromTheirStart() {
         Rig rig;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/support/temp_prefix.h"
+#include "tests/support/test_fonts.h"
 #include "tests/ui/window_rig.h"
 #include "ui/main_window.h"
 #include "ui/period_look.h"
@@ -54,7 +55,10 @@ class WindowPositionTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { cartivo::ui::ApplyPeriodLook(*qApp); }
+    void initTestCase() {
+        cartivo::test::AddPlatformFonts();
+        cartivo::ui::ApplyPeriodLook(*qApp);
+    }
 
     void aPositionBetweenPixelsIsPlacedNearestAndWrittenBackAsStored_data() {
         QTest::addColumn<QString>("top");
