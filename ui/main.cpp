@@ -81,13 +81,18 @@ void TakeEndRequests(std::optional<cartivo::host::EndRequests>& endRequests,
 std::optional<std::string> AbsoluteImage(const std::optional<std::string>& image) {
     if (!image)
         return std::nullopt;
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(std::u8string(image->begin(), image->end()), error);
-    if (error)
+    try {
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(std::u8string(image->begin(), image->end()), error);
+        if (error)
+            return *image;
+        const std::u8string text = absolute.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::filesystem::filesystem_error&) {
+        // A name the conversion does not take goes on as given: the host says what is wrong.
         return *image;
-    const std::u8string text = absolute.u8string();
-    return std::string(text.begin(), text.end());
+    }
 }
 
 // Tells Qt, before the application object exists, not to take colours and fonts from the
