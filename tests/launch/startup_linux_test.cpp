@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 namespace cartivo::test {
 namespace {
 
-class LinuxStartupTest : public LauncherTest {};
-
 // Every Cartivo.ini under drive C:, to show that a save went nowhere else.
 std::vector<fs::path> SettingsFilesUnder(const fs::path& root) {
     std::vector<fs::path> found;
@@ -29,7 +27,7 @@ std::vector<fs::path> SettingsFilesUnder(const fs::path& root) {
     return found;
 }
 
-TEST_F(LinuxStartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) {
+TEST_F(StartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCarry) {
     // DOS drops a trailing blank and splits at a backslash, so neither name survives a trip
     // through DOS text; "trail" and "back" are there to catch a save that lands in them.
     fs::create_directories(prefix.driveC() / "trail");
@@ -66,7 +64,7 @@ TEST_F(LinuxStartupTest, QuitSavesIntoAStartFolderWhoseNativeNameDosTextCannotCa
     }
 }
 
-TEST_F(LinuxStartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
+TEST_F(StartupTest, AFileThatCannotBeReadIsReportedAndDefaultsAreUsed) {
     // Reading this file fails with an I/O error, whoever runs the test.
     fs::create_symlink("/proc/self/mem", prefix.driveC() / "Cartivo.ini");
     ASSERT_TRUE(launcher.LoadSettings());
@@ -104,7 +102,7 @@ const char* const kUsersFile =
 // The user's settings file survives a start folder that cannot be read, byte for byte: where
 // the search cannot tell, no new file is offered, and Quit never writes defaults over a file
 // that start-up could not read.
-TEST_F(LinuxStartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
+TEST_F(StartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
     const std::string defaultsUsed =
         "The default settings are used, and Quit leaves Cartivo.ini as it is.";
     const std::string noEmulator =
@@ -161,7 +159,7 @@ TEST_F(LinuxStartupTest, SettingsThatCannotBeReadAreNeverReplaced) {
 
 // A settings file names the program that Run starts: one that another user could have written,
 // or put in the place of the user's, is neither read nor written over.
-TEST_F(LinuxStartupTest, SettingsInAFolderOpenToAllOrOfAnotherUserAreNeitherReadNorReplaced) {
+TEST_F(StartupTest, SettingsInAFolderOpenToAllOrOfAnotherUserAreNeitherReadNorReplaced) {
     const std::string foreignFile =
         "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\SHARED\\genem.exe\r\n";
     const fs::path folder = prefix.driveC() / "Shared";

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Start-ups on the real host of this build, Linux's or Windows': real folders and files.
 #include <filesystem>
 
 #include "launch/settings_file.h"
@@ -11,9 +12,6 @@ namespace cartivo::test {
 namespace {
 
 using launch::CheckBox;
-
-// Start-ups on the real host of this build, Linux's or Windows': real folders and files.
-class StartupTest : public LauncherTest {};
 
 TEST_F(StartupTest, ControlsAreSetInOrderWithTheFrameThroughTen) {
     MakeEmulator("C:\\SEGA\\GENESIS", "GENEM.EXE");
