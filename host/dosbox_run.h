@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_limits.h"
 #include "host/programs.h"
 
 namespace cartivo::host {
@@ -16,8 +17,8 @@ namespace cartivo::host {
 // DOSBox's output says of the run, and what a DOS program can open. Each host hands DOSBox
 // the texts in its own way and reads its output.
 
-// The last bytes of DOSBox's output that a run keeps, since what DOSBox writes has no bound.
-inline constexpr std::size_t kDosBoxOutputTailBytes = 4096;
+// The last bytes of DOSBox's output that a run keeps, as of any program's error output.
+inline constexpr std::size_t kDosBoxOutputTailBytes = kErrorTailBytes;
 
 // A place in DOS: its drive and the names of its folders and file.
 struct DosPlace {

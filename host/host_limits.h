@@ -19,6 +19,10 @@ inline std::string TextFileLimitText() {
 // opens: found by trying, 80 characters open, 82 never do (81 only when given whole).
 inline constexpr std::size_t kDosPathLimit = 80;
 
+// The last bytes of a started program's error output that its end keeps, since what a
+// program writes has no bound.
+inline constexpr std::size_t kErrorTailBytes = 4096;
+
 // What a program's name without an extension is tried with, in this order, as DOS does.
 inline constexpr std::array<const char*, 3> kDosProgramExtensions = {".COM", ".EXE", ".BAT"};
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/host_limits.h"
 #include "host/posix/unique_fd.h"
 #include "host/programs.h"
 
@@ -44,7 +45,7 @@ public:
     // Tasks still known: running ones, and ended ones not yet waited for.
     std::size_t KnownCount() const;
 
-    static constexpr std::size_t kErrorTailBytes = 4096;
+    static constexpr std::size_t kErrorTailBytes = host::kErrorTailBytes;
 
 private:
     struct Task {

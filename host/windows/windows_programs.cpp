@@ -191,8 +191,11 @@ int WindowsHost::StartProgram(const std::string& commandLine, WindowStyle style,
         task.errorReader = std::thread([pipe = std::move(readEnd), output = task.errorOutput] {
             char buffer[4096];
             DWORD read = 0;
-            while (::ReadFile(pipe.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+            while (::ReadFile(pipe.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
                 output->append(buffer, read);
+                if (output->size() > kErrorTailBytes)
+                    output->erase(0, output->size() - kErrorTailBytes);
+            }
         });
     }
     return id;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows program that stands in for the programs of the host tests: it ends as the file
 // beside it, named as it is with ".end" added, says: an exit code, or "hang" to run until it
-// is stopped. Beside itself it also writes its command line and working folder to
+// is stopped, or "flood" to write a megabyte of lines on its standard error, then "last line",
+// and end with 0. Beside itself it also writes its command line and working folder to
 // <name>.started, one a line, and on its standard error "standing in".
 #include <windows.h>
 
@@ -37,6 +38,12 @@ int main() {
     std::ifstream endFile(std::filesystem::path(self.wstring() + L".end"));
     std::string end;
     std::getline(endFile, end);
+    if (end == "flood") {
+        for (int line = 0; line < 64 * 1024; ++line)
+            std::fputs("a line of error output\n", stderr);
+        std::fputs("last line\n", stderr);
+        return 0;
+    }
     if (end == "hang") {
         ::Sleep(600 * 1000);
         return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "host/host_limits.h"
 #include "host/windows/windows_host.h"
 
 namespace cartivo::test {
@@ -69,6 +70,20 @@ TEST_F(WindowsProgramStart, TheProgramGetsItsCommandLineAsBuiltAndTheCurrentFold
     EXPECT_EQ(end->exitCode, 7);
     EXPECT_EQ(end->errorOutput, "standing in\r\n") << "as the program wrote it, in text mode";
     EXPECT_EQ(ContentOf(folder_ / "Tool.exe.started"), line + "\nC:\\CvStart\\Work\n");
+}
+
+// A program that writes without end on its error output never fills the launcher's memory:
+// its end keeps the last lines, as the box quotes them.
+TEST_F(WindowsProgramStart, CapturedErrorOutputKeepsOnlyItsTail) {
+    std::ofstream(folder_ / "Tool.exe.end") << "flood\n";
+    const int task = host_->StartProgram("C:\\CVSTART\\TOOL", host::WindowStyle::Normal,
+                                         host::ErrorOutput::Capture, host::TaskFollowUp::Awaited);
+    const std::optional<host::TaskEnd> end = host_->WaitForTask(task, 60s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_EQ(end->errorOutput.size(), host::kErrorTailBytes);
+    EXPECT_TRUE(end->errorOutput.ends_with("a line of error output\r\nlast line\r\n"))
+        << end->errorOutput.substr(end->errorOutput.size() - 64);
 }
 
 TEST_F(WindowsProgramStart, ErrorOutputIsLeftAloneUnlessAskedFor) {

@@ -11,8 +11,11 @@
 #include <QtTest>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "tests/support/temp_prefix.h"
+#include "tests/support/window_stage.h"
 #include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/directory_list.h"
@@ -78,8 +81,15 @@ struct Rig : cartivo::test::WindowRig {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
     }
 
+    // Removes the folder and all in it, its read-only files too, which Windows keeps.
+    static void RemoveAll(const fs::path& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
+    }
+
     fs::path d = prefix.AddDrive('D');
-    fs::path e = prefix.AddDrive('E', prefix.path() / "unplugged");
+    fs::path e = cartivo::test::AddUnpluggedDrive(prefix, 'E');
 };
 
 }  // namespace
@@ -259,6 +269,8 @@ private slots:
     // Names that are not UTF-8 are listed as their Windows-1252 reading, and what is picked
     // reaches the slot with the native bytes.
     void namesThatAreNotUtf8AreListedReadAndPickedWithTheirBytes() {
+        if (const auto why = cartivo::test::WhyNoNameHoldsOtherBytes())
+            QSKIP(why->c_str());
         Rig rig;
         const fs::path old = rig.prefix.AddDrive('F', rig.prefix.path() / "Jeux \xE9t\xE9");
         WriteFile(old / "R\xE9tro" / "caf\xE9.bin", "x");
@@ -300,6 +312,8 @@ private slots:
     // A drive linked while the launcher runs, as the box about a file on no drive advises,
     // is there the next time a selector is shown, and when its drive list is opened.
     void aDriveLinkedMeanwhileCanBePicked() {
+        if (const auto why = cartivo::test::WhyNoDriveChangesWhileRunning())
+            QSKIP(why->c_str());
         struct Case {
             const char* name;
             bool game;
@@ -370,24 +384,29 @@ private slots:
             std::function<void(Rig&)> take;
             const char* drive;
             const char* after;
+            bool takesADrive = false;
         };
         const Case cases[] = {
             {"its folder removed", "C:\\SEGA\\ROMS",
-             [](Rig& r) { fs::remove_all(r.prefix.driveC() / "SEGA" / "ROMS"); }, "c:", "C:\\SEGA"},
+             [](Rig& r) { Rig::RemoveAll(r.prefix.driveC() / "SEGA" / "ROMS"); }, "c:", "C:\\SEGA"},
             {"the folder above removed too", "C:\\SEGA\\ROMS",
-             [](Rig& r) { fs::remove_all(r.prefix.driveC() / "SEGA"); }, "c:", "C:\\"},
+             [](Rig& r) { Rig::RemoveAll(r.prefix.driveC() / "SEGA"); }, "c:", "C:\\"},
             {"a file in the folder's place", "C:\\SEGA\\ROMS",
              [](Rig& r) {
-                 fs::remove_all(r.prefix.driveC() / "SEGA" / "ROMS");
+                 Rig::RemoveAll(r.prefix.driveC() / "SEGA" / "ROMS");
                  WriteFile(r.prefix.driveC() / "SEGA" / "ROMS", "x");
              },
              "c:", "C:\\SEGA"},
             {"the drive's link removed", "D:\\SUB",
-             [](Rig& r) { fs::remove(r.prefix.path() / "dosdevices" / "d:"); }, "c:", "C:\\"},
+             [](Rig& r) { fs::remove(r.prefix.path() / "dosdevices" / "d:"); }, "c:", "C:\\", true},
             {"the drive's folder unplugged", "D:\\SUB", [](Rig& r) { fs::remove_all(r.d); },
-             "c:", "C:\\"},
+             "c:", "C:\\", true},
         };
+        const std::optional<std::string> noDriveTaken =
+            cartivo::test::WhyNoDriveChangesWhileRunning();
         for (const Case& c : cases) {
+            if (c.takesADrive && noDriveTaken)
+                continue;
             Rig rig;
             fs::create_directories(rig.d / "SUB");
             FileSelector& s = rig.Game();
@@ -406,6 +425,8 @@ private slots:
             QCOMPARE(Rig::In<QLineEdit>(s, "text1")->text(), QString("C:\\KEPT.BIN"));
             QVERIFY2(rig.boxes.shown.empty(), c.name);
         }
+        if (noDriveTaken)
+            QSKIP(("the cases that take a drive: " + *noDriveTaken).c_str());
     }
 
     void theChosenFileStaysChosenWhileItIsThere() {

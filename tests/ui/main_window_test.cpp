@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_prefix.h"
+#include "tests/support/window_stage.h"
 #include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
 #include "ui/file_selector.h"
@@ -28,8 +31,9 @@
 
 namespace fs = std::filesystem;
 using cartivo::test::ReadFile;
+using cartivo::test::RecordedArguments;
+using cartivo::test::StageFailingDosBox;
 using cartivo::test::WriteFile;
-using cartivo::test::WriteScript;
 
 namespace {
 
@@ -59,25 +63,9 @@ QStringList ObjectsWithTimers(QObject& window) {
 struct Rig : cartivo::test::WindowRig {
     Rig() {
         fs::create_directories(prefix.driveC() / "EMU");
-        WriteScript(prefix.driveC() / "EMU" / "genem.exe",
-                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.part\"\n"
-                    "mv \"$PWD/args.part\" \"$PWD/args.txt\"\n");
+        cartivo::test::StageArgumentRecorder(prefix.driveC() / "EMU" / "genem.exe");
     }
 };
-
-// A DOS emulator whose DOSBox fails after its start: a mount that DOSBox 0.74 cannot take ends
-// it with an abort. DOSBox draws on no display.
-void StageFailingDosBox(Rig& rig) {
-    qputenv("SDL_VIDEODRIVER", "dummy");
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    fs::remove(rig.prefix.driveC() / "EMU" / "genem.exe");
-    fs::copy_file(fs::path(CARTIVO_FIXTURE_DIR) / "TAILDIR.EXE",
-                  rig.prefix.driveC() / "EMU" / "genem.exe");
-    const fs::path deep =
-        rig.prefix.path() / std::string(239 - rig.prefix.path().string().size() - 1, 'd');
-    fs::create_directories(deep);
-    WriteFile(rig.prefix.path() / "dosbox.conf", "[autoexec]\nmount y \"" + deep.string() + "\"\n");
-}
 
 struct Expected {
     const char* name;
@@ -366,7 +354,7 @@ private slots:
         QVERIFY(rig.boxes.shown.empty());
         QVERIFY(!rig.window.aboutBox() && !rig.window.gameFileSelector());
         QVERIFY(!rig.window.exeFileSelector());
-        QVERIFY(!fs::exists(rig.prefix.driveC() / "EMU" / "args.txt"));
+        QVERIFY(!RecordedArguments(rig.prefix.driveC() / "EMU"));
 
         auto* keys = rig.Find<QPushButton>("Command1");
         keys->setFocus();
@@ -558,9 +546,10 @@ private slots:
         QTest::keyClicks(rig.Find<QLineEdit>("Text1"), "C:\\ROMS\\SONIC.BIN");
         QTest::mouseClick(rig.Find<QCheckBox>("Check2"), Qt::LeftButton);
         QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
-        const fs::path args = rig.prefix.driveC() / "EMU" / "args.txt";
-        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(args), 5000);
-        QCOMPARE(ReadFile(args), std::string("-nosound\n-frame\n7\n-nojoy\nC:\\ROMS\\SONIC.BIN\n"));
+        const fs::path emulatorFolder = rig.prefix.driveC() / "EMU";
+        QTRY_VERIFY_WITH_TIMEOUT(RecordedArguments(emulatorFolder), 5000);
+        QCOMPARE(*RecordedArguments(emulatorFolder),
+                 std::string("-nosound\n-frame\n7\n-nojoy\nC:\\ROMS\\SONIC.BIN\n"));
         QVERIFY(rig.boxes.shown.empty());
         QVERIFY(rig.window.isVisible());
 
@@ -577,7 +566,8 @@ private slots:
     // thread, once Run has returned.
     void aFailingDosBoxIsReportedByTheWindowAfterRun() {
         Rig rig;
-        StageFailingDosBox(rig);
+        const std::vector<std::string> said =
+            StageFailingDosBox(rig.prefix, rig.prefix.driveC() / "EMU" / "genem.exe");
         QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
         rig.window.show();
         QTest::mouseClick(rig.Find<QPushButton>("Run"), Qt::LeftButton);
@@ -586,16 +576,18 @@ private slots:
         QCOMPARE(rig.boxes.shown.size(), size_t(1));
         QCOMPARE(rig.boxes.shown[0].title, std::string("DOSBox"));
         QCOMPARE(rig.boxes.shown[0].style, 16);
-        QVERIFY2(rig.boxes.shown[0].text.find("signal 6") != std::string::npos,
-                 rig.boxes.shown[0].text.c_str());
-        QVERIFY(rig.boxes.shown[0].text.find("buffer overflow") != std::string::npos);
+        for (const std::string& words : said) {
+            QVERIFY2(rig.boxes.shown[0].text.find(words) != std::string::npos,
+                     rig.boxes.shown[0].text.c_str());
+        }
     }
 
     // The window learns of DOSBox's failure from the host, never by asking from time to time;
     // the box waits for a modal window that is up, and the window keeps no timer once idle.
     void aFailureWaitsForAModalWindowAndAnIdleWindowKeepsNoTimer() {
         Rig rig;
-        StageFailingDosBox(rig);
+        const std::vector<std::string> said =
+            StageFailingDosBox(rig.prefix, rig.prefix.driveC() / "EMU" / "genem.exe");
         QVERIFY(rig.LoadWith(SettingsWithFrames("2")));
         rig.window.show();
         QTest::qWait(100);
@@ -611,8 +603,10 @@ private slots:
         modal.reject();
         QTRY_COMPARE_WITH_TIMEOUT(rig.boxes.shown.size(), std::size_t{1}, 5000);
         QCOMPARE(rig.boxes.shown[0].title, std::string("DOSBox"));
-        QVERIFY2(rig.boxes.shown[0].text.find("signal 6") != std::string::npos,
-                 rig.boxes.shown[0].text.c_str());
+        for (const std::string& words : said) {
+            QVERIFY2(rig.boxes.shown[0].text.find(words) != std::string::npos,
+                     rig.boxes.shown[0].text.c_str());
+        }
         QTest::qWait(100);
         QCOMPARE(ObjectsWithTimers(rig.window), QStringList());
     }
