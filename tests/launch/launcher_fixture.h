@@ -190,4 +190,12 @@ public:
 
 class LauncherTest : public ::testing::Test, public RealLauncher {};
 
+// Start-ups and Runs on the real host, as the cases of every host and those of Linux alone see
+// them.
+class StartupTest : public LauncherTest {};
+class RunTest : public LauncherTest {
+protected:
+    RunTest() { controls.language = "1 - USA text in game"; }
+};
+
 }  // namespace cartivo::test

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <signal.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,8 +8,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/end_requests.h"
+#include "tests/support/end_asks.h"
 #include "tests/support/temp_prefix.h"
 #include "tests/ui/window_rig.h"
 #include "ui/about_box.h"
@@ -34,8 +35,10 @@ const char* const kNoSound =
     "[Genesis Cartivo for Windows 95 V1.3] by R.DORVANE\r\nC:\\EMU\\genem.exe\r\n"
     "1 - USA text in game\r\n2\r\n1\r\n0\r\n 1890\r\n 1245\r\n0\r\n0\r\n0\r\n";
 
-// How the desktop asks the main window to close.
-enum class Request { WindowManager, Terminate, HangUp };
+// How the desktop asks the main window to close: the window manager's close, or the request
+// to end of the platform's EndAsks() at this index.
+using Request = int;
+constexpr Request kWindowManager = -1;
 
 // A loaded and shown main window, its boxes recorded or, when asked, real modal ones; C:\CV.TMP
 // holds what a packed Run left there.
@@ -50,10 +53,11 @@ struct Rig : cartivo::test::WindowRig {
         window.findChild<QCheckBox*>("Check2")->click();
     }
 
-    void Ask(Request request) {
-        if (request == Request::WindowManager) {
+    // Gives why the request could not be sent, or nothing.
+    std::optional<std::string> Ask(Request request) {
+        if (request == kWindowManager) {
             window.close();
-            return;
+            return std::nullopt;
         }
         if (!endRequests) {
             endRequests.emplace();
@@ -61,7 +65,7 @@ struct Rig : cartivo::test::WindowRig {
             watch->SetReceiver(window, [this] { window.close(); });
         }
         // To this thread, which holds the requests back: the test's other threads do not.
-        ::raise(request == Request::Terminate ? SIGTERM : SIGHUP);
+        return cartivo::test::Send(cartivo::test::EndAsks().at(static_cast<std::size_t>(request)));
     }
 
     bool Unpacked() const { return fs::exists(prefix.driveC() / "CV.TMP"); }
@@ -71,16 +75,22 @@ struct Rig : cartivo::test::WindowRig {
     std::optional<cartivo::ui::EndRequestWatch> watch;
 };
 
+// Asks the rig's window to close, or skips the test where the platform could not send it.
+#define ASK_OR_SKIP(rig, request)                    \
+    do {                                             \
+        if (const auto notSent = (rig).Ask(request)) \
+            QSKIP(notSent->c_str());                 \
+    } while (false)
+
 void AddRequestRows() {
     QTest::addColumn<Request>("request");
-    QTest::newRow("window manager's close") << Request::WindowManager;
-    QTest::newRow("SIGTERM") << Request::Terminate;
-    QTest::newRow("SIGHUP, the session's end") << Request::HangUp;
+    QTest::newRow("window manager's close") << kWindowManager;
+    const std::vector<cartivo::test::EndAsk> asks = cartivo::test::EndAsks();
+    for (std::size_t at = 0; at < asks.size(); ++at)
+        QTest::newRow(asks[at].name.c_str()) << static_cast<Request>(at);
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(Request)
 
 class CloseRequestsTest : public QObject {
     Q_OBJECT
@@ -93,7 +103,7 @@ private slots:
     void theMainWindowsCloseDoesWhatQuitDoes() {
         QFETCH(Request, request);
         Rig rig;
-        rig.Ask(request);
+        ASK_OR_SKIP(rig, request);
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
         QVERIFY(!rig.window.isVisible());
         QCOMPARE(ReadFile(rig.settings), std::string(kNoSound));
@@ -110,14 +120,14 @@ private slots:
         fs::remove(rig.settings);
         fs::create_directory(rig.settings);
         rig.boxes.answers = {cartivo::host::box::PressedCancel};
-        rig.Ask(request);
+        ASK_OR_SKIP(rig, request);
         QTRY_COMPARE_WITH_TIMEOUT(rig.boxes.shown.size(), size_t(1), 5000);
         QCOMPARE(rig.boxes.shown[0].title, std::string("Quit"));
         QCOMPARE(rig.ended, 0);
         QVERIFY(rig.window.isVisible());
         QVERIFY2(!rig.Unpacked(), "Quit cleared C:\\CV.TMP before it saved");
 
-        rig.Ask(request);  // and OK, this time: Cartivo ends without saving
+        ASK_OR_SKIP(rig, request);  // and OK, this time: Cartivo ends without saving
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
         QCOMPARE(rig.boxes.shown.size(), size_t(2));
         QVERIFY(!rig.window.isVisible());
@@ -129,10 +139,15 @@ private slots:
         QFETCH(Request, request);
         Rig rig(true);
         bool waited = false;
+        std::optional<std::string> notSent;
         QTimer::singleShot(50, [&] {
             QWidget* box = QApplication::activeModalWidget();
             QVERIFY2(box, "the keys box is not up");
-            rig.Ask(request);
+            notSent = rig.Ask(request);
+            if (notSent) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
             rig.Ask(request);  // the second is the same request
             QTest::qWait(200);
             QVERIFY2(box->isVisible(), "the close took the box");
@@ -143,6 +158,8 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         rig.window.findChild<QPushButton*>("Command1")->click();  // "Genem keys"
+        if (notSent)
+            QSKIP(notSent->c_str());
         QVERIFY(waited);
         QTRY_COMPARE_WITH_TIMEOUT(rig.ended, 1, 5000);
         QCOMPARE(ReadFile(rig.settings), std::string(kNoSound));
