@@ -29,13 +29,13 @@
 #include "tests/support/fake_host.h"
 #ifdef _WIN32
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "host/windows/wide_text.h"
 #include "host/windows/windows_api.h"
 #include "host/windows/windows_host.h"
 #include "tests/host/windows_access.h"
+#include "tests/support/windows_tree.h"
 #else
 #include "host/linux/drive_map.h"
 #include "host/linux/linux_host.h"
@@ -73,12 +73,7 @@ host::HostSetup SetupIn(const fs::path& prefix) {
 // a case makes in C:\ goes with the case.
 // The program that stands in for native ones (program_stand_in.cpp); built beside the test.
 inline std::filesystem::path ProgramStandIn() {
-    std::string path = CARTIVO_PROGRAM_STAND_IN;
-    if (path.starts_with('/')) {  // a path of the build machine, reached through Z:
-        std::replace(path.begin(), path.end(), '/', '\\');
-        path = "Z:" + path;
-    }
-    return path;
+    return test::BuildMachinePath(CARTIVO_PROGRAM_STAND_IN);
 }
 
 class WindowsMachine {
@@ -179,53 +174,9 @@ private:
     static std::filesystem::path Native(const std::string& dosPath) {
         return std::filesystem::path(host::Utf8ToWide(dosPath));
     }
-    // Through paths taken as written ("\\?\"), so that a name ending in a dot goes too, and
-    // with no read-only mark left to keep a file; a link goes alone.
-    static void RemoveAll(const std::filesystem::path& path) {
-        const std::wstring native = L"\\\\?\\" + path.wstring();
-        const DWORD attributes = ::GetFileAttributesW(native.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return;
-        ::SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            ::DeleteFileW(native.c_str());
-            return;
-        }
-        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            std::vector<std::wstring> names;
-            WIN32_FIND_DATAW entry{};
-            const HANDLE search = ::FindFirstFileW((native + L"\\*").c_str(), &entry);
-            if (search != INVALID_HANDLE_VALUE) {
-                do {
-                    const std::wstring_view name = entry.cFileName;
-                    if (name != L"." && name != L"..")
-                        names.emplace_back(name);
-                } while (::FindNextFileW(search, &entry));
-                ::FindClose(search);
-            }
-            for (const std::wstring& name : names)
-                RemoveAll(path.wstring() + L"\\" + name);
-        }
-        ::RemoveDirectoryW(native.c_str());
-    }
     // C:\ as Wine made it, D:\ empty, no locks: what a case makes, and what one cut short
     // left, goes.
-    void ClearStage() const {
-        static const std::set<std::wstring> kWines = {L"windows", L"users", L"ProgramData",
-                                                      L"Program Files", L"Program Files (x86)"};
-        // Listed whole before anything goes: a folder's listing is not read while it changes.
-        std::vector<std::filesystem::path> leftovers;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(L"C:\\", error)) {
-            if (!kWines.count(entry.path().filename().wstring()))
-                leftovers.push_back(entry.path());
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(L"D:\\", error))
-            leftovers.push_back(entry.path());
-        for (const std::filesystem::path& leftover : leftovers)
-            RemoveAll(leftover);
-        RemoveAll(locks_);
-    }
+    void ClearStage() const { test::ClearWineDrives(locks_); }
 
     std::filesystem::path locks_ = std::filesystem::temp_directory_path() / L"cartivo-test-locks";
     std::unique_ptr<host::WindowsHost> host_;

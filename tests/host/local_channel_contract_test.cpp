@@ -13,6 +13,7 @@
 
 #include "host/host_error.h"
 #include "host/local_channel.h"
+#include "tests/host/channel_steps.h"
 
 namespace cartivo::host {
 namespace {
@@ -36,16 +37,6 @@ protected:
         fs::temp_directory_path() / ("cartivo-channel-" + std::to_string(std::random_device{}()));
     std::string path_ = (folder_ / "cartivo-test.socket").string();
 };
-
-// The connection the listener takes, once the other end has made it.
-bool WaitUntilAccepted(ChannelListener& listener, std::optional<ChannelEnd>& end) {
-    for (int i = 0; i < 500 && !end; ++i) {
-        end = listener.Accept();
-        if (!end)
-            std::this_thread::sleep_for(10ms);
-    }
-    return end.has_value();
-}
 
 TEST_F(LocalChannelContract, AMessageGoesOverAndItsAnswerComesBack) {
     ChannelListener listener(path_);

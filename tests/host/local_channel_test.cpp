@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/host_error.h"
+#include "tests/host/channel_steps.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/temp_prefix.h"
 
@@ -26,16 +27,6 @@ protected:
     test::TempPrefix folder_;
     std::string path_ = (folder_.path() / "cartivo-test.socket").string();
 };
-
-// The connection the listener takes, once the other end has made it.
-bool WaitUntilAccepted(ChannelListener& listener, std::optional<ChannelEnd>& end) {
-    for (int i = 0; i < 500 && !end; ++i) {
-        end = listener.Accept();
-        if (!end)
-            std::this_thread::sleep_for(10ms);
-    }
-    return end.has_value();
-}
 
 TEST_F(LocalChannelTest, AReaderTakesNoMoreThanItAsksForWhileMoreWaits) {
     ChannelListener listener(path_);

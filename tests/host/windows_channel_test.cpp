@@ -24,6 +24,7 @@
 #include "host/windows/unique_handle.h"
 #include "host/windows/user_security.h"
 #include "host/windows/wide_text.h"
+#include "tests/host/channel_steps.h"
 #include "tests/host/windows_access.h"
 
 namespace cartivo::host {
@@ -153,15 +154,6 @@ void SetAccess(const fs::path& path, const std::string& entries) {
                                 nullptr, nullptr, dacl, nullptr),
         static_cast<DWORD>(ERROR_SUCCESS));
     ::LocalFree(descriptor);
-}
-
-bool WaitUntilAccepted(ChannelListener& listener, std::optional<ChannelEnd>& end) {
-    for (int i = 0; i < 500 && !end; ++i) {
-        end = listener.Accept();
-        if (!end)
-            std::this_thread::sleep_for(10ms);
-    }
-    return end.has_value();
 }
 
 TEST_F(WindowsChannel, AStartInAnotherProcessHearsAndAnswers) {

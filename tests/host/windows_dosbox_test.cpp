@@ -19,21 +19,13 @@
 #include "host/dosbox_run.h"
 #include "host/host_error.h"
 #include "host/windows/windows_host.h"
+#include "tests/support/windows_tree.h"
 
 namespace cartivo::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path BuildPath(std::string path) {
-    if (path.starts_with('/')) {  // a path of the build machine, reached through Z:
-        for (char& c : path)
-            c = c == '/' ? '\\' : c;
-        path = "Z:" + path;
-    }
-    return path;
-}
 
 std::string ContentOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +80,7 @@ protected:
         fs::create_directories(folder_ / "Start");
         fs::create_directories(folder_ / "bin");
         fs::create_directories(locks_);
-        fs::copy_file(BuildPath(CARTIVO_DOSBOX_STAND_IN), folder_ / "bin" / "DOSBox.exe");
+        fs::copy_file(BuildMachinePath(CARTIVO_DOSBOX_STAND_IN), folder_ / "bin" / "DOSBox.exe");
         std::ofstream(folder_ / "Games" / "GENEM.EXE", std::ios::binary)
             << "MZ" + std::string(0x40, '\0');
         wchar_t here[MAX_PATH] = {};
@@ -320,7 +312,7 @@ TEST_F(WindowsDosBox, ANewStartRemovesTheRunFilesOfLaunchersThatHaveEnded) {
 TEST_F(WindowsDosBox, TheRunFilesOfAKilledLauncherGoAtTheNextStartThoughDosBoxStillRuns) {
     // A DOSBox that never says what it read keeps its files to the end of its launcher.
     const ScopedVariable does(L"CARTIVO_DOSBOX_DO", L"quiet");
-    std::wstring line = L"\"" + BuildPath(CARTIVO_DOSBOX_LAUNCHER).wstring() + L"\" \"" +
+    std::wstring line = L"\"" + BuildMachinePath(CARTIVO_DOSBOX_LAUNCHER).wstring() + L"\" \"" +
                         locks_.wstring() + L"\" C:\\CVDOSBOX\\GAMES GENEM.EXE";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -13,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/host_limits.h"
 #include "host/windows/windows_host.h"
+#include "tests/support/windows_tree.h"
 
 namespace cartivo::test {
 namespace {
@@ -21,13 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 fs::path StandIn() {
-    std::string path = CARTIVO_PROGRAM_STAND_IN;
-    if (path.starts_with('/')) {  // a path of the build machine, reached through Z:
-        for (char& c : path)
-            c = c == '/' ? '\\' : c;
-        path = "Z:" + path;
-    }
-    return path;
+    return BuildMachinePath(CARTIVO_PROGRAM_STAND_IN);
 }
 
 std::string ContentOf(const fs::path& path) {
