@@ -728,13 +728,26 @@ public:
             [[maybe_unused]] const int status = std::system(
                 "timeout 10 xdotool search --sync --onlyvisible --class dosbox "
                 "windowfocus --sync key space 2>/dev/null");
-            if (std::optional<TaskEnd> end = host.WaitForTask(task, 5s))
+            if (std::optional<TaskEnd> end = host.WaitForTask(task, 5s)) {
+                WaitUntilNoDosBoxWindowShows();
                 return end;
+            }
         }
         return std::nullopt;
     }
 
 private:
+    // Until the window of a DOSBox that has ended is gone, and a little more: a key pressed for
+    // it that the display delivers late then reaches no later DOSBox.
+    static void WaitUntilNoDosBoxWindowShows() {
+        for (int i = 0; i < 50; ++i) {
+            if (std::system("xdotool search --onlyvisible --class dosbox >/dev/null 2>&1") != 0)
+                break;
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+
     void Remember(const std::string& name, const std::string& value) {
         const char* old = std::getenv(name.c_str());
         previous_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
